@@ -1,0 +1,37 @@
+#include "app/error.h"
+
+#include <utility>
+
+namespace gantrix {
+
+Error::Error(ErrorKind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+
+Error::Error(ServiceFailure failure, std::string text)
+    : kind_(ErrorKind::Service), text_(std::move(text)), service_(std::move(failure)) {}
+
+Error Error::wrapped(std::string_view prefix) const {
+  Error outer = *this;
+  outer.text_ = std::string(prefix) + text_;
+  return outer;
+}
+
+Error usageError(std::string message) { return Error(ErrorKind::Usage, std::move(message)); }
+
+Error plainError(std::string message) { return Error(ErrorKind::Plain, std::move(message)); }
+
+Error networkError(std::string_view cause) {
+  return Error(ErrorKind::Network, "network error: " + std::string(cause));
+}
+
+int exitCode(const Error& error) {
+  switch (error.kind()) {
+    case ErrorKind::Service:
+      return 2;
+    case ErrorKind::Network:
+      return 3;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace gantrix

@@ -1,0 +1,64 @@
+// The one error type of the program. Every failure travels up to main as an
+// Error (or, for the command-line parser and the standard library, as another
+// std::exception, which counts as a plain error); only main prints it.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "text/json.h"
+
+namespace gantrix {
+
+enum class ErrorKind {
+  Plain,    // any other failure: exit code 1
+  Usage,    // the user's options, arguments, manifests or files: exit code 1
+  Service,  // the service answered, but not with success: exit code 2
+  Network,  // no usable answer arrived: exit code 3
+};
+
+// What a failed reply said. Present on a Service error and on everything that
+// wraps one, so a wrapped service error still exits 2 and keeps its code.
+struct ServiceFailure {
+  int status = 0;       // HTTP status of the reply
+  int64_t code = 0;     // the envelope's error.code, 0 when there is none
+  std::string message;  // error.message, or a text of our own; may be empty
+  Json data;            // error.data, null when absent
+};
+
+class Error : public std::exception {
+ public:
+  Error(ErrorKind kind, std::string text);
+  Error(ServiceFailure failure, std::string text);
+
+  ErrorKind kind() const { return kind_; }
+  const std::string& text() const { return text_; }
+  const char* what() const noexcept override { return text_.c_str(); }
+
+  bool isService() const { return kind_ == ErrorKind::Service; }
+  bool isNetwork() const { return kind_ == ErrorKind::Network; }
+  bool isUsage() const { return kind_ == ErrorKind::Usage; }
+  // The failed reply; only meaningful when isService().
+  const ServiceFailure& service() const { return service_; }
+
+  // The same error behind a prefix, like wrapping with "prefix%w": the text
+  // becomes prefix + text while the kind and the service details stay.
+  Error wrapped(std::string_view prefix) const;
+
+ private:
+  ErrorKind kind_;
+  std::string text_;
+  ServiceFailure service_;
+};
+
+Error usageError(std::string message);
+Error plainError(std::string message);
+// "network error: " + cause. The cause must already be free of secrets.
+Error networkError(std::string_view cause);
+
+// 0 for success, else 1, 2 or 3 by kind; see ErrorKind.
+int exitCode(const Error& error);
+
+}  // namespace gantrix

@@ -1,0 +1,163 @@
+// A small command-line framework: a tree of commands, each a record of texts,
+// options, an argument rule and a handler. Parsing, argument rules, help pages,
+// completion and reference pages are all rendered from that one record.
+// Knows nothing about the store.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+// A failure of the command line itself: unknown command or option, a bad
+// option value, a failed argument rule, a missing required option.
+class CommandLineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class OptionType { Text, Bool, Int, Int64, TextList };
+
+struct Option {
+  std::string name;     // long name without the dashes
+  char shorthand = 0;   // one-letter form, 0 for none
+  OptionType type = OptionType::Text;
+  std::string help;
+  // The default written as text: "" (Text, TextList), "false"/"true" (Bool),
+  // a decimal (Int, Int64). Shown in help when it is not the zero value.
+  std::string defaultValue;
+  bool required = false;
+  bool hidden = false;
+};
+
+// The options of one run: the command's own and those it inherits.
+class OptionValues {
+ public:
+  OptionValues() = default;
+
+  std::string text(std::string_view name) const;
+  bool boolean(std::string_view name) const;
+  int integer(std::string_view name) const;
+  int64_t int64(std::string_view name) const;
+  std::vector<std::string> list(std::string_view name) const;
+  // True when the option was given on the command line.
+  bool changed(std::string_view name) const;
+  // True when the command has (or inherits) an option of that name.
+  bool has(std::string_view name) const;
+
+  // Used by the parser.
+  void declare(const Option& option);
+  void set(std::string_view name, std::string value);  // throws CommandLineError
+
+ private:
+  struct Value {
+    OptionType type = OptionType::Text;
+    std::string text;                 // scalar value
+    std::vector<std::string> items;   // TextList value
+    bool changed = false;
+  };
+  const Value* find(std::string_view name) const;
+  std::map<std::string, Value, std::less<>> values_;
+};
+
+struct Command;
+
+// What a handler gets: the command that runs, its positional arguments, its
+// parsed options and the process's streams.
+struct Invocation {
+  const Command& command;
+  std::vector<std::string> args;
+  const OptionValues& options;
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// A handler reports failure by throwing.
+using Handler = std::function<void(Invocation&)>;
+
+// Checks the positional arguments; throws CommandLineError with the rule's text.
+using ArgRule = std::function<void(const Command&, const std::vector<std::string>&)>;
+
+ArgRule noArgs();                    // "unknown command %q for %q"
+ArgRule exactArgs(int n);            // "accepts %d arg(s), received %d"
+ArgRule rangeArgs(int min, int max); // "accepts between %d and %d arg(s), received %d"
+ArgRule minimumArgs(int n);          // "requires at least %d arg(s), only received %d"
+ArgRule arbitraryArgs();             // always passes
+
+struct Command {
+  std::string use;        // first word is the command's name
+  std::string shortHelp;
+  std::string longHelp;
+  std::string example;
+  std::string version;    // root only: enables --version/-v
+  bool hidden = false;
+  std::vector<Option> options;            // this command's own
+  std::vector<Option> persistentOptions;  // its own, and inherited by every descendant
+  ArgRule args;           // empty: arbitrary for commands with a handler
+  Handler run;            // empty: a group, which prints its help when run
+
+  // Registration keeps the order of calls; help lists children sorted by name.
+  Command& add(Command child);
+
+  std::string name() const;         // first word of `use`
+  std::string path() const;         // "gantrix media add"
+  const Command* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<Command>>& children() const { return children_; }
+  bool runnable() const { return static_cast<bool>(run); }
+  // Not hidden, and runnable or holding an available child.
+  bool available() const;
+
+ private:
+  friend void linkParents(Command& root);
+  Command* parent_ = nullptr;
+  std::vector<std::unique_ptr<Command>> children_;
+};
+
+// Sets every parent link in the tree (done by execute; needed after moves).
+void linkParents(Command& root);
+
+// The outcome of one run of the command line.
+struct Outcome {
+  std::exception_ptr error;  // null on success
+  // The options parsed before success or failure, for the command that was
+  // found (or the root). An option not reached by the parser reads as its
+  // default, so a failure before --json was read is reported in human form.
+  OptionValues options;
+};
+
+struct Streams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// Finds the command, parses its options, answers help and version, runs
+// `initialize` (when given), the argument rule and the required-option check,
+// then the handler. Never throws: failures come back in the Outcome.
+Outcome execute(Command& root, const std::vector<std::string>& args, Streams streams,
+                const std::function<void()>& initialize = {});
+
+// The help page of a command, as -h/--help and `help` print it.
+std::string helpText(const Command& command);
+
+// The option lines of a help page: sorted by name, help texts aligned, defaults
+// shown as (default "x") for text and (default x) otherwise when not zero.
+std::string optionLines(const std::vector<Option>& options);
+
+// The help option as every command gets it: -h, --help, "help for <name>".
+Option helpOption(const Command& command);
+
+// Own options (help option included) and inherited options as help shows them.
+std::vector<Option> localOptions(const Command& command);
+std::vector<Option> inheritedOptions(const Command& command);
+
+}  // namespace cli

@@ -1,0 +1,73 @@
+// The service client of one run: the two base URLs, the deploy key and one
+// reused HTTP connection pool. Every reply becomes its envelope's `data`, or a
+// Service error (the service answered, not with success) or a Network error
+// (no usable answer). Secrets never leave this object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "text/form.h"
+#include "text/json.h"
+
+namespace gantrix::net {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// A request body that can be sent more than once (a retry, a 307/308
+// redirect): it knows its exact length and can start over.
+class BodySource {
+ public:
+  virtual ~BodySource() = default;
+  virtual int64_t size() const = 0;
+  // Fills up to `capacity` bytes; 0 at the end. Throws gantrix::Error when the
+  // underlying data cannot be read (the request then fails as a network error).
+  virtual size_t read(char* buffer, size_t capacity) = 0;
+  virtual void rewind() = 0;
+};
+
+class Client {
+ public:
+  Client(std::string_view baseURL, std::string accessToken, std::string secretKey);
+  ~Client();
+  Client(Client&&) noexcept;
+  Client& operator=(Client&&) noexcept;
+
+  void SetUploadURL(std::string_view uploadURL);
+
+  // An API path ("/tool/media") appended to the API base URL; an absolute
+  // http:// or https:// URL unchanged.
+  std::string buildURL(std::string_view target) const;
+  // A path on the upload service (the API base URL when no upload URL is set).
+  std::string filesURL(std::string_view path) const;
+
+  // Each gives the reply's `data` (null when the envelope has none).
+  Json GetJSON(std::string_view target);
+  Json PostJSON(std::string_view target, const Json& value);
+  Json PutJSON(std::string_view target, const Json& value);
+  Json Delete(std::string_view target);
+  Json sendJSON(std::string_view method, std::string_view target, const Json* value);
+  // URL-encoded form, to an absolute URL used unchanged.
+  Json PostForm(std::string_view url, const FormValues& values);
+
+  // The one request primitive: method, absolute URL, optional body (sent with
+  // its exact Content-Length) and extra headers that replace ours by name.
+  Json send(std::string_view method, std::string_view url, BodySource* body,
+            const Headers& headers);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The secrets' occurrences (those longer than 3 bytes) replaced by "[redacted]".
+std::string scrubSecrets(std::string text, const std::vector<std::string>& secrets);
+
+// The URL with user information and query removed, or "(invalid URL)".
+std::string redactURL(std::string_view url);
+
+}  // namespace gantrix::net

@@ -1,0 +1,27 @@
+// Service errors: the service answered, but not with success.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/error.h"
+
+namespace gantrix::net {
+
+// The hint added to a known service error code, if it has one.
+std::optional<std::string_view> errorHint(int64_t code);
+
+// "API error [code]: message" (or "API error: message" for code 0; "HTTP %d"
+// when the message is empty), plus "\n  hint: ..." for a code with a hint.
+Error apiError(int status, int64_t code, std::string message, Json data = nullptr);
+
+// Worth another attempt: a network error, or a service error with status 429
+// or at least 500.
+bool shouldRetry(const Error& error);
+
+// The text up to the first newline: keeps the hint line out of one-line messages.
+std::string firstLine(const Error& error);
+
+}  // namespace gantrix::net

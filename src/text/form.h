@@ -1,0 +1,24 @@
+// URL-encoded forms and query strings.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gantrix {
+
+// Keys in byte order, the values of one key in list order.
+using FormValues = std::map<std::string, std::vector<std::string>>;
+
+// key=value pairs joined by "&", keys sorted, keys and values percent-encoded
+// as form values (a space becomes "+"; letters, digits and -._~ stay).
+std::string formEncode(const FormValues& values);
+
+// One value escaped as formEncode escapes it.
+std::string formEscape(std::string_view text);
+
+// One path segment percent-escaped so it can never add a segment or a query.
+std::string pathEscape(std::string_view segment);
+
+}  // namespace gantrix
