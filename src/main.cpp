@@ -1,2 +1,59 @@
-// Placeholder entry point until the command tree lands.
-int main() { return 0; }
+// Builds the command tree, runs it, reports the one error and picks the exit code.
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/console.h"
+#include "app/error.h"
+#include "app/output.h"
+#include "app/root_command.h"
+#include "cli/command.h"
+
+namespace {
+
+gantrix::Error asError(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const gantrix::Error& error) {
+    return error;
+  } catch (const std::exception& error) {
+    return gantrix::plainError(error.what());
+  } catch (...) {
+    return gantrix::plainError("unknown failure");
+  }
+}
+
+int report(const gantrix::Error& error, bool json) {
+  if (json) {
+    try {
+      gantrix::writeResult(std::cout, gantrix::errorObject(error));
+    } catch (const std::exception&) {
+      // Nowhere left to report to.
+    }
+  } else {
+    std::cerr << "Error: " << error.text() << '\n' << std::flush;
+  }
+  return gantrix::exitCode(error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (gantrix::startedOutsideConsole()) {
+    std::cerr << "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n";
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    return 1;
+  }
+  gantrix::prepareProcess();
+
+  cli::Command root = gantrix::commandTree();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  cli::Outcome outcome = cli::execute(root, args, {std::cin, std::cout, std::cerr});
+  std::cout.flush();
+  if (!outcome.error) return std::cout ? 0 : 1;
+  bool json = outcome.options.has("json") && outcome.options.boolean("json");
+  return report(asError(outcome.error), json);
+}

@@ -116,8 +116,8 @@ struct Command {
   // Not hidden, and runnable or holding an available child.
   bool available() const;
 
- private:
-  friend void linkParents(Command& root);
+  // Kept by the framework; public only so a command stays an aggregate that
+  // designated initialisers can build.
   Command* parent_ = nullptr;
   std::vector<std::unique_ptr<Command>> children_;
 };

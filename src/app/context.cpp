@@ -1,0 +1,25 @@
+#include "app/context.h"
+
+#include <ostream>
+
+#include "app/output.h"
+
+namespace gantrix {
+
+Context::Context(cli::Invocation& invocation)
+    : invocation_(invocation),
+      settings_(invocation.options),
+      json_(invocation.options.has("json") && invocation.options.boolean("json")) {}
+
+void Context::emit(const Json& value) {
+  if (json_) writeResult(invocation_.out, value);
+}
+
+cli::Handler handler(void (*run)(Context&)) {
+  return [run](cli::Invocation& invocation) {
+    Context context(invocation);
+    run(context);
+  };
+}
+
+}  // namespace gantrix

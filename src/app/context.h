@@ -1,0 +1,46 @@
+// What a handler gets for its run: the parsed command line, the output mode
+// and the streams. Everything the handler prints goes through here.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "cli/command.h"
+#include "text/json.h"
+
+namespace gantrix {
+
+class Context {
+ public:
+  explicit Context(cli::Invocation& invocation);
+
+  const cli::OptionValues& options() const { return invocation_.options; }
+  const std::vector<std::string>& args() const { return invocation_.args; }
+  const cli::Command& command() const { return invocation_.command; }
+  const Settings& settings() const { return settings_; }
+
+  // --json: the result is one JSON object on stdout, everything else on stderr.
+  bool json() const { return json_; }
+
+  std::istream& in() { return invocation_.in; }
+  std::ostream& out() { return invocation_.out; }
+  std::ostream& err() { return invocation_.err; }
+  // Progress, retry and notice lines: stderr with --json, stdout without.
+  std::ostream& progress() { return json_ ? invocation_.err : invocation_.out; }
+
+  // Writes the handler's result as the one JSON object of the run; silent
+  // without --json.
+  void emit(const Json& value);
+
+ private:
+  cli::Invocation& invocation_;
+  Settings settings_;
+  bool json_;
+};
+
+// Adapts a handler written against Context to the command-line framework.
+cli::Handler handler(void (*run)(Context&));
+
+}  // namespace gantrix

@@ -1,0 +1,91 @@
+#include "app/credentials.h"
+
+#include <arpa/inet.h>
+
+#include <istream>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "net/url.h"
+#include "text/trim.h"
+
+namespace gantrix {
+namespace {
+
+constexpr size_t kSecretLimit = 4096;
+
+bool isLoopbackAddress(std::string host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+    return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    // An IPv4 address written in IPv6 form is judged as the IPv4 address.
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string readSecret(std::istream& in) {
+  std::string line;
+  char c = 0;
+  while (line.size() < kSecretLimit && in.get(c)) {
+    line += c;
+    if (c == '\n') break;
+  }
+  if (in.bad()) throw plainError("failed to read secret from stdin: read error");
+  return std::string(trimSpace(line));
+}
+
+std::string resolveSecret(Context& context) {
+  if (context.options().boolean("secret-stdin")) return readSecret(context.in());
+  if (context.options().changed("secret")) {
+    context.err() << "Warning: --secret is visible in the process list and shell history. Use "
+                     "KORVANE_SECRET_KEY or --secret-stdin.\n";
+    context.err().flush();
+  }
+  return std::string(trimSpace(context.settings().get("secret")));
+}
+
+void checkServiceURL(std::string_view url) {
+  std::string shown = net::redactURL(url);
+  auto parts = net::parseURL(trimSpace(url));
+  if (!parts) throw usageError(fmt::format("service URL {} is not a valid URL", shown));
+  if (parts->hasUserInfo)
+    throw usageError(fmt::format("service URL {} must not contain credentials", shown));
+  if (parts->scheme == "https") return;
+  if (parts->scheme == "http" && (parts->host == "localhost" || isLoopbackAddress(parts->host)))
+    return;
+  throw usageError(
+      fmt::format("service URL {} must use https (http is only allowed for localhost)", shown));
+}
+
+net::Client deployClient(Context& context) {
+  std::string access(trimSpace(context.settings().get("access")));
+  // The secret is resolved first so standard input is consumed and the
+  // --secret warning shows even when the token turns out to be missing.
+  std::string secret = resolveSecret(context);
+  if (access.empty())
+    throw usageError(
+        "the deploy key access token is missing: set KORVANE_ACCESS_TOKEN (or --access)");
+  if (secret.empty())
+    throw usageError(
+        "the deploy key secret is missing: set KORVANE_SECRET_KEY or pipe it with "
+        "--secret-stdin");
+  std::string apiURL = context.settings().get("url");
+  std::string uploadURL = context.settings().get("upload");
+  checkServiceURL(apiURL);
+  checkServiceURL(uploadURL);
+  net::Client client(apiURL, std::move(access), std::move(secret));
+  client.SetUploadURL(uploadURL);
+  return client;
+}
+
+}  // namespace gantrix

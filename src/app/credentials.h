@@ -1,0 +1,26 @@
+// The deploy key and the two service URLs, turned into a ready Client.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "app/context.h"
+#include "net/client.h"
+
+namespace gantrix {
+
+// Every handler that talks to the service calls this once, after its own
+// local checks: it may read standard input.
+net::Client deployClient(Context& context);
+
+// --secret-stdin, else the secret setting (warning when given as an option).
+std::string resolveSecret(Context& context);
+
+// The first line of the stream, at most 4096 bytes, trimmed.
+std::string readSecret(std::istream& in);
+
+// Throws a usage error unless the URL is https, or http on a loopback host.
+void checkServiceURL(std::string_view url);
+
+}  // namespace gantrix

@@ -1,0 +1,29 @@
+#include "app/output.h"
+
+#include <ostream>
+
+#include "net/service_error.h"
+
+namespace gantrix {
+
+void writeResult(std::ostream& out, const Json& value) {
+  out << writeJSON(value, 2) << '\n';
+  out.flush();
+  if (!out) throw plainError("failed to write the result");
+}
+
+Json errorObject(const Error& error) {
+  // Members in key order, as every map we write.
+  Json object = Json::object();
+  if (error.isService()) object["code"] = error.service().code;
+  object["error"] = error.text();
+  object["exit_code"] = exitCode(error);
+  if (error.isService()) {
+    if (auto hint = net::errorHint(error.service().code)) object["hint"] = std::string(*hint);
+  }
+  object["ok"] = false;
+  if (error.isService()) object["status"] = error.service().status;
+  return object;
+}
+
+}  // namespace gantrix

@@ -1,0 +1,18 @@
+// The JSON objects a run ends with: the command's result, or the error object.
+#pragma once
+
+#include <iosfwd>
+
+#include "app/error.h"
+#include "text/json.h"
+
+namespace gantrix {
+
+// Two-space indented JSON and a newline; throws when the stream fails.
+void writeResult(std::ostream& out, const Json& value);
+
+// {"code", "error", "exit_code", "hint", "ok": false, "status"}: code and status
+// only for a service error, hint only when its code has one.
+Json errorObject(const Error& error);
+
+}  // namespace gantrix

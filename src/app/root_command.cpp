@@ -1,0 +1,68 @@
+#include "app/root_command.h"
+
+#include <string>
+
+#include "app/settings.h"
+#include "game/info_command.h"
+#include "media/media_commands.h"
+
+namespace gantrix {
+namespace {
+
+constexpr std::string_view kDocsURL = "https://docs.korvane.games/cli";
+
+std::vector<cli::Option> globalOptions() {
+  using cli::OptionType;
+  return {
+      {.name = "access", .help = "Deploy key access token (overrides KORVANE_ACCESS_TOKEN)"},
+      {.name = "secret",
+       .help = "Deploy key secret (visible to other processes; prefer KORVANE_SECRET_KEY or "
+               "--secret-stdin)"},
+      {.name = "secret-stdin",
+       .type = OptionType::Bool,
+       .help = "Read the deploy key secret from the first line of stdin",
+       .defaultValue = "false"},
+      {.name = "url",
+       .help = "API base URL (overrides KORVANE_API_URL)",
+       .defaultValue = std::string(kDefaultAPIURL)},
+      {.name = "upload",
+       .help = "Upload service base URL (overrides KORVANE_UPLOAD_URL)",
+       .defaultValue = std::string(kDefaultUploadURL)},
+      {.name = "json",
+       .type = OptionType::Bool,
+       .help = "Print the result as one JSON object on stdout; progress goes to stderr",
+       .defaultValue = "false"},
+  };
+}
+
+cli::Command rootCommand() {
+  return {
+      .use = "gantrix",
+      .shortHelp = "Upload builds, symbols and store images to Korvane Games",
+      .longHelp =
+          "gantrix is the Korvane Games upload tool. Everything that sends files to the\nstore "
+          "goes through it: builds, per-platform files, Breakpad symbols and store\npage images. "
+          "The website and MCP can view and delete these, but not upload.\n\nAuthentication "
+          "uses the game's deploy key, issued on the game's dashboard\n(or through MCP "
+          "request_deploy_key):\n\n  KORVANE_ACCESS_TOKEN   access token (or --access)\n  "
+          "KORVANE_SECRET_KEY     secret key (or --secret-stdin; avoid --secret)\n\nIssuing a "
+          "new deploy key invalidates the previous one.\n\nExit codes: 0 success, 1 usage or "
+          "validation error, 2 API error, 3 network\nerror after retries. With --json, the "
+          "result (or error) is one JSON object on\nstdout and progress goes to stderr.\n\nDocs: " +
+          std::string(kDocsURL),
+      .version = GANTRIX_VERSION,
+      .persistentOptions = globalOptions(),
+  };
+}
+
+}  // namespace
+
+cli::Command commandTree() {
+  cli::Command root = rootCommand();
+  // Registration order; help lists commands by name.
+  root.add(mediaCommand());
+  root.add(infoCommand());
+  return root;
+}
+
+}  // namespace gantrix

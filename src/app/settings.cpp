@@ -1,0 +1,47 @@
+#include "app/settings.h"
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+
+namespace gantrix {
+namespace {
+
+struct Binding {
+  std::string_view key;
+  std::string_view namedVariable;
+};
+
+constexpr std::array<Binding, 4> kBindings = {{
+    {"access", "KORVANE_ACCESS_TOKEN"},
+    {"secret", "KORVANE_SECRET_KEY"},
+    {"url", "KORVANE_API_URL"},
+    {"upload", "KORVANE_UPLOAD_URL"},
+}};
+
+std::optional<std::string> environment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+std::string automaticVariable(std::string_view key) {
+  std::string name = "KORVANE_";
+  for (char c : key) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace
+
+std::string Settings::get(std::string_view key) const {
+  if (options_.changed(key)) return options_.text(key);
+  if (auto value = environment(automaticVariable(key))) return *value;
+  for (const Binding& binding : kBindings) {
+    if (binding.key != key) continue;
+    if (auto value = environment(std::string(binding.namedVariable))) return *value;
+  }
+  return options_.has(key) ? options_.text(key) : std::string();
+}
+
+}  // namespace gantrix

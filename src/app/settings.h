@@ -1,0 +1,28 @@
+// The four settings that locate and authenticate the service. Each is read
+// from the option given on the command line, else the automatic environment
+// variable (KORVANE_ + the key in upper case), else the named one, else the
+// option's default. A variable set to the empty string counts as not set.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/command.h"
+
+namespace gantrix {
+
+inline constexpr std::string_view kDefaultAPIURL = "https://api.korvane.games/api/v1";
+inline constexpr std::string_view kDefaultUploadURL = "https://upload.korvane.games/api/v1";
+
+class Settings {
+ public:
+  explicit Settings(const cli::OptionValues& options) : options_(options) {}
+
+  // One of "access", "secret", "url", "upload".
+  std::string get(std::string_view key) const;
+
+ private:
+  const cli::OptionValues& options_;
+};
+
+}  // namespace gantrix
