@@ -1,0 +1,34 @@
+// Lexical path operations on this system's paths. Nothing here touches the
+// file system except absolutePath, which reads the working directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gantrix {
+
+inline constexpr char kPathSeparator = '/';
+
+// Repeated separators collapsed, "." elements dropped, ".." applied to the
+// element before it (never above the root); "" becomes ".".
+std::string cleanPath(std::string_view path);
+
+// The elements joined with the separator, then cleaned; empty elements skipped.
+std::string joinPath(std::string_view base, std::string_view element);
+
+// Made absolute against the working directory and cleaned; links not resolved.
+std::string absolutePath(std::string_view path);
+
+// The last element ("a/b.txt" -> "b.txt"); "." for "", "/" for the root.
+std::string baseName(std::string_view path);
+
+// Everything before the last element, cleaned ("a/b.txt" -> "a", "b" -> ".").
+std::string dirName(std::string_view path);
+
+// From the last dot of the last element to its end; "" when it has no dot.
+std::string extension(std::string_view path);
+
+// ASCII lower case.
+std::string lowerASCII(std::string_view text);
+
+}  // namespace gantrix

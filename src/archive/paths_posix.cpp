@@ -1,0 +1,86 @@
+#include "archive/paths.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+namespace gantrix {
+
+std::string cleanPath(std::string_view path) {
+  if (path.empty()) return ".";
+  const bool rooted = path.front() == kPathSeparator;
+  std::vector<std::string_view> kept;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(kPathSeparator, start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view element = path.substr(start, end - start);
+    start = end + 1;
+    if (element.empty() || element == ".") continue;
+    if (element == "..") {
+      if (!kept.empty() && kept.back() != "..") {
+        kept.pop_back();
+        continue;
+      }
+      if (rooted) continue;  // nothing above the root
+    }
+    kept.push_back(element);
+  }
+  std::string clean = rooted ? std::string(1, kPathSeparator) : std::string();
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) clean += kPathSeparator;
+    clean += kept[i];
+  }
+  return clean.empty() ? "." : clean;
+}
+
+std::string joinPath(std::string_view base, std::string_view element) {
+  if (base.empty()) return element.empty() ? std::string() : cleanPath(element);
+  if (element.empty()) return cleanPath(base);
+  std::string joined(base);
+  joined += kPathSeparator;
+  joined += element;
+  return cleanPath(joined);
+}
+
+std::string absolutePath(std::string_view path) {
+  if (!path.empty() && path.front() == kPathSeparator) return cleanPath(path);
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) throw std::system_error(errno, std::generic_category(), "getcwd");
+    buffer.resize(buffer.size() * 2);
+  }
+  return joinPath(buffer.data(), path);
+}
+
+std::string baseName(std::string_view path) {
+  if (path.empty()) return ".";
+  while (path.size() > 1 && path.back() == kPathSeparator) path.remove_suffix(1);
+  if (path == "/") return "/";
+  size_t slash = path.rfind(kPathSeparator);
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string dirName(std::string_view path) {
+  size_t slash = path.rfind(kPathSeparator);
+  if (slash == std::string_view::npos) return ".";
+  return cleanPath(path.substr(0, slash + 1));
+}
+
+std::string extension(std::string_view path) {
+  size_t slash = path.rfind(kPathSeparator);
+  std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  size_t dot = last.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(last.substr(dot));
+}
+
+std::string lowerASCII(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+}  // namespace gantrix
