@@ -3,7 +3,9 @@
 #include <string>
 
 #include "app/settings.h"
+#include "builds/builds_list.h"
 #include "game/info_command.h"
+#include "manifest/starter_commands.h"
 #include "media/media_commands.h"
 
 namespace gantrix {
@@ -62,6 +64,10 @@ cli::Command commandTree() {
   // Registration order; help lists commands by name.
   root.add(mediaCommand());
   root.add(infoCommand());
+  root.add(buildsCommand());
+  root.add(genbuildCommand());
+  root.add(addchangelogCommand());
+  root.add(setfilesCommand());
   return root;
 }
 
