@@ -6,7 +6,9 @@
 
 namespace gantrix {
 
-AssetText::AssetText(const YamlValue& asset) : text_(writeYAML(asset, &sourceLines_)) {}
+AssetText::AssetText(const YamlValue& asset) {
+  text_ = writeYAML(asset, &sourceLines_);
+}
 
 YamlValue AssetText::reread() const {
   YamlValue value = readYAML(text_);

@@ -23,7 +23,7 @@ constexpr std::string_view kCoreTag = "tag:yaml.org,2002:";
 
 // Aliases copy the value they name, so a few lines can name an exponential
 // amount of data; this bounds what all aliases of one document may add.
-constexpr int64_t kAliasBudget = int64_t{64} << 20;
+constexpr int64_t kAliasBudget = int64_t{16} << 20;
 
 int lineOf(const YAML::Mark& mark) {
   return mark.is_null() ? 0 : mark.line + 1;

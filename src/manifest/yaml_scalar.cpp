@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 
 #include "text/value_text.h"
@@ -30,20 +31,11 @@ bool allOf(std::string_view text, Predicate predicate) {
   return true;
 }
 
-// The three spellings the core schema allows: "null", "Null", "NULL".
-bool oneOfSpellings(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  bool same = true, upper = true, capital = true;
-  bool first = true;  // the first letter, after a leading dot
-  for (size_t i = 0; i < text.size(); ++i) {
-    char want = lower[i];
-    char big = (want >= 'a' && want <= 'z') ? static_cast<char>(want - 'a' + 'A') : want;
-    same = same && text[i] == want;
-    upper = upper && text[i] == big;
-    capital = capital && text[i] == (first ? big : want);
-    if (want != '.') first = false;
-  }
-  return same || upper || capital;
+// The core schema's spellings: lower case, capitalised and upper case.
+bool oneOf(std::string_view text, std::initializer_list<std::string_view> spellings) {
+  for (std::string_view spelling : spellings)
+    if (text == spelling) return true;
+  return false;
 }
 
 std::string_view withoutSign(std::string_view text) {
@@ -52,11 +44,11 @@ std::string_view withoutSign(std::string_view text) {
 }
 
 bool isNullText(std::string_view text) {
-  return text.empty() || text == "~" || oneOfSpellings(text, "null");
+  return text.empty() || text == "~" || oneOf(text, {"null", "Null", "NULL"});
 }
 
 bool isBoolText(std::string_view text) {
-  return oneOfSpellings(text, "true") || oneOfSpellings(text, "false");
+  return oneOf(text, {"true", "True", "TRUE", "false", "False", "FALSE"});
 }
 
 bool isIntText(std::string_view text) {
@@ -65,8 +57,15 @@ bool isIntText(std::string_view text) {
   return allOf(withoutSign(text), isDigit);
 }
 
+bool isInfinity(std::string_view text) {
+  return oneOf(text, {".inf", ".Inf", ".INF"});
+}
+bool isNaN(std::string_view text) {
+  return oneOf(text, {".nan", ".NaN", ".NAN"});
+}
+
 bool isSpecialFloat(std::string_view text) {
-  return oneOfSpellings(withoutSign(text), ".inf") || oneOfSpellings(text, ".nan");
+  return isInfinity(withoutSign(text)) || isNaN(text);
 }
 
 // [-+]? ( \. [0-9]+ | [0-9]+ ( \. [0-9]* )? ) ( [eE] [-+]? [0-9]+ )?
@@ -103,9 +102,9 @@ double parseFloat(std::string_view text) {
   std::string rest(withoutSign(text));
   bool negative = !text.empty() && text[0] == '-';
   double value;
-  if (oneOfSpellings(rest, ".inf"))
+  if (isInfinity(rest))
     value = std::numeric_limits<double>::infinity();
-  else if (oneOfSpellings(rest, ".nan"))
+  else if (isNaN(rest))
     value = std::numeric_limits<double>::quiet_NaN();
   else
     value = std::strtod(rest.c_str(), nullptr);  // overflow gives HUGE_VAL
@@ -133,7 +132,8 @@ std::string intText(std::string_view text) {
       std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
   (void)end;
   if (error != std::errc()) {
-    double value = digitsValue(digits, base);
+    double value =
+        base == 10 ? std::strtod(std::string(digits).c_str(), nullptr) : digitsValue(digits, base);
     return floatText(negative ? -value : value);
   }
   if (!negative) return std::to_string(magnitude);
@@ -169,10 +169,10 @@ std::string canonicalScalar(YamlKind kind, std::string_view text) {
   }
 }
 
-bool isLegacyBoolean(std::string_view text) {
-  static constexpr std::array<std::string_view, 16> kWords = {
-      "y",  "Y",  "n",  "N",  "yes", "Yes", "YES", "no",
-      "No", "NO", "on", "On", "ON",  "off", "Off", "OFF"};
+bool isLegacyNonText(std::string_view text) {
+  static constexpr std::array<std::string_view, 18> kWords = {
+      "y",  "Y",  "n",  "N",  "yes", "Yes", "YES", "no", "No",
+      "NO", "on", "On", "ON", "off", "Off", "OFF", "<<", "="};
   for (std::string_view word : kWords)
     if (text == word) return true;
   return false;

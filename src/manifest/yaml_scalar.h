@@ -19,8 +19,9 @@ YamlKind resolvePlain(std::string_view text);
 // ".nan" for the specials). A String gives its text unchanged.
 std::string canonicalScalar(YamlKind kind, std::string_view text);
 
-// y, yes, on, off and their spellings: booleans to readers of the older YAML
-// 1.1 rules, texts to ours. Written quoted so that every reader agrees.
-bool isLegacyBoolean(std::string_view text);
+// y, yes, on, off and their spellings (booleans), << (a merge) and = (a
+// value key): not texts to readers of the older YAML 1.1 rules, texts to ours.
+// Written quoted so that every reader agrees.
+bool isLegacyNonText(std::string_view text);
 
 }  // namespace gantrix

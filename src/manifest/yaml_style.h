@@ -14,7 +14,8 @@ enum class ScalarStyle { Plain, SingleQuoted, DoubleQuoted, Literal };
 // - a literal block for several lines (double quotes when the text is nothing
 //   but line breaks, which a block cannot hold);
 // - double quotes when the text would read as something else than a text:
-//   the empty text, null, booleans, numbers, and the older y/n/yes/no/on/off;
+//   the empty text, null, booleans, numbers, the older y/n/yes/no/on/off,
+//   << and =;
 // - single quotes when the characters forbid a plain scalar: an indicator at
 //   the start, ": " or " #" inside, spaces at either end, a final colon;
 // - plain otherwise.
