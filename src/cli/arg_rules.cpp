@@ -1,6 +1,7 @@
+#include "cli/command.h"
+
 #include <string>
 
-#include "cli/command.h"
 #include "cli/quote.h"
 
 namespace cli {

@@ -1,6 +1,7 @@
+#include "cli/command.h"
+
 #include <algorithm>
 
-#include "cli/command.h"
 #include "cli/find.h"
 #include "cli/options.h"
 #include "cli/parse.h"
@@ -59,7 +60,8 @@ void runFound(const Found& found, Streams streams, const std::function<void()>& 
     streams.out << helpText(command);
     return;
   }
-  if (initialize) initialize();
+  // Showing help, even through the help command, needs no settings.
+  if (initialize && !isHelpCommand(command)) initialize();
   if (command.args) command.args(command, args);
   checkRequiredOptions(accepted, outcome.options);
   Invocation invocation{command,    std::move(args), outcome.options,

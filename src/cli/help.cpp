@@ -1,6 +1,7 @@
+#include "cli/command.h"
+
 #include <algorithm>
 
-#include "cli/command.h"
 #include "cli/options.h"
 #include "cli/quote.h"
 

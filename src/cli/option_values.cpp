@@ -1,7 +1,8 @@
+#include "cli/command.h"
+
 #include <climits>
 #include <stdexcept>
 
-#include "cli/command.h"
 #include "cli/options.h"
 #include "cli/quote.h"
 #include "cli/values.h"
@@ -25,11 +26,8 @@ std::string zeroText(OptionType type) {
 // with the reason when the text does not fit the type.
 std::string canonicalValue(OptionType type, const std::string& text) {
   switch (type) {
-    case OptionType::Bool: {
-      std::optional<bool> value = parseBoolean(text);
-      if (!value) throw std::invalid_argument("parsing " + quote(text) + ": invalid syntax");
-      return *value ? "true" : "false";
-    }
+    case OptionType::Bool:
+      return parseBoolean(text) ? "true" : "false";
     case OptionType::Int:
       return std::to_string(parseInteger(text, INT_MIN, INT_MAX));
     case OptionType::Int64:
@@ -94,9 +92,11 @@ std::string OptionValues::text(std::string_view name) const {
 bool OptionValues::boolean(std::string_view name) const {
   const Value& value = find(name);
   requireType(value.option, value.option.type == OptionType::Bool, "boolean");
-  std::optional<bool> parsed = parseBoolean(value.text);
-  if (!parsed) misuse(name, "has the default " + quote(value.text) + ", not a boolean");
-  return *parsed;
+  try {
+    return parseBoolean(value.text);
+  } catch (const std::invalid_argument& reason) {
+    misuse(name, std::string("has a bad default: ") + reason.what());
+  }
 }
 
 int OptionValues::integer(std::string_view name) const {
@@ -105,7 +105,7 @@ int OptionValues::integer(std::string_view name) const {
   try {
     return static_cast<int>(parseInteger(value.text, INT_MIN, INT_MAX));
   } catch (const std::invalid_argument& reason) {
-    misuse(name, reason.what());
+    misuse(name, std::string("has a bad default: ") + reason.what());
   }
 }
 
@@ -117,7 +117,7 @@ int64_t OptionValues::int64(std::string_view name) const {
   try {
     return parseInteger(value.text, INT64_MIN, INT64_MAX);
   } catch (const std::invalid_argument& reason) {
-    misuse(name, reason.what());
+    misuse(name, std::string("has a bad default: ") + reason.what());
   }
 }
 

@@ -53,7 +53,7 @@ class LineParser {
 
   // -abc: each letter is an option; the first that takes a value takes the
   // rest of the word, or the next word when it is the last letter. Messages
-  // name the letters from the failing one on, as the user reads them.
+  // name the letters from the failing one on.
   void readShorthands(const std::string& word) {
     std::string_view letters = std::string_view(word).substr(1);
     for (size_t i = 0; i < letters.size(); ++i) {

@@ -19,14 +19,14 @@ bool isDigit(char c) {
 
 }  // namespace
 
-std::optional<bool> parseBoolean(std::string_view text) {
+bool parseBoolean(std::string_view text) {
   for (std::string_view yes : {"1", "t", "T", "TRUE", "true", "True"}) {
     if (text == yes) return true;
   }
   for (std::string_view no : {"0", "f", "F", "FALSE", "false", "False"}) {
     if (text == no) return false;
   }
-  return std::nullopt;
+  failParsing(text, "invalid syntax");
 }
 
 // Decimal only, on purpose: a leading zero does not switch to octal, so a

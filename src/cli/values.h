@@ -3,18 +3,19 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace cli {
 
-// true for 1, t, T, TRUE, true, True; false for 0, f, F, FALSE, false, False.
-std::optional<bool> parseBoolean(std::string_view text);
+// Both throw std::invalid_argument with the reason, `parsing "x": invalid
+// syntax` or `parsing "x": value out of range`, which the parser puts after
+// its own "invalid argument" text.
 
-// A decimal with an optional sign, within [min, max]. Throws
-// std::invalid_argument with `parsing "x": invalid syntax` or
-// `parsing "x": value out of range`.
+// true for 1, t, T, TRUE, true, True; false for 0, f, F, FALSE, false, False.
+bool parseBoolean(std::string_view text);
+
+// A decimal with an optional sign, within [min, max].
 int64_t parseInteger(std::string_view text, int64_t min, int64_t max);
 
 }  // namespace cli
