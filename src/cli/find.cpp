@@ -39,9 +39,8 @@ bool takesNextWord(const std::string& word, const std::vector<Option>& accepted)
   return shortTakesNextWord(word, accepted);
 }
 
-// An unknown option is taken to have no value word, so that a misspelt
-// option before the command names is reported as such by the parser rather
-// than swallowing the command name that follows it.
+// An unknown option is taken to have no value word: the parser rejects it
+// anyway, and the word after it may well be the command the user meant.
 Found findCommand(const Command& root, const std::vector<std::string>& words) {
   Found found{.command = &root};
   std::vector<Option> accepted = acceptedOptions(root);

@@ -35,10 +35,11 @@ class ParseTest : public ::testing::Test {
     };
   }
 
-  Command root{.use = "tool",
-               .version = "1.0",
-               .persistentOptions = {{.name = "json", .type = OptionType::Bool},
-                                     {.name = "url", .defaultValue = "http://store"}}};
+  Command root{
+      .use = "tool",
+      .version = "1.0",
+      .persistentOptions = {{.name = "json", .type = OptionType::Bool},
+                            {.name = "url", .shorthand = 'u', .defaultValue = "http://store"}}};
   std::string ran;
 };
 
@@ -78,6 +79,8 @@ TEST_F(ParseTest, FindsTheCommandAndReadsEveryOptionForm) {
       // The value of an option is never read as a command name.
       {{"--url", "set", "set", "y"}, "tool set [y]", {{"url", "set"}}},
       {{"--url=media", "set"}, "tool set []", {{"url", "media"}}},
+      {{"-u", "set", "set"}, "tool set []", {{"url", "set"}}},
+      {{"-uset", "set"}, "tool set []", {{"url", "set"}}},
       // A word after "--" names no command, so the group shows its help.
       {{"media", "--", "add"}, "", {}},
   };
@@ -120,7 +123,6 @@ TEST_F(ParseTest, BadOptionWordsFailWithTheParserText) {
   const Case cases[] = {
       {{"set", "--nope"}, "unknown flag: --nope"},
       {{"set", "--nope=1"}, "unknown flag: --nope"},
-      // An unknown option before the command names does not hide them.
       {{"--nope", "set"}, "unknown flag: --nope"},
       {{"set", "-z"}, "unknown shorthand flag: 'z' in -z"},
       {{"set", "-fzq"}, "unknown shorthand flag: 'z' in -zq"},
