@@ -158,11 +158,11 @@ bool isHelpCommand(const Command& command);
 
 // The outcome of one run of the command line.
 struct Outcome {
-  std::exception_ptr error;  // null on success
+  std::exception_ptr error{};  // null on success
   // The options parsed before success or failure, for the command that was
   // found (or the root). An option not reached by the parser reads as its
   // default, so a failure before --json was read is reported in human form.
-  OptionValues options;
+  OptionValues options{};
 };
 
 struct Streams {
