@@ -1,5 +1,7 @@
 #include "net/client.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <variant>
 
@@ -28,7 +30,8 @@ bool isSpace(char c) {
 // can be appended as they are written ("/tool/media").
 std::string baseURLOf(std::string_view url) {
   while (!url.empty() && isSpace(url.front())) url.remove_prefix(1);
-  while (!url.empty() && (isSpace(url.back()) || url.back() == '/')) url.remove_suffix(1);
+  while (!url.empty() && isSpace(url.back())) url.remove_suffix(1);
+  while (!url.empty() && url.back() == '/') url.remove_suffix(1);
   return std::string(url);
 }
 

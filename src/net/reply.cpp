@@ -26,6 +26,12 @@ bool optionalMember(const Json& object, std::string_view key, Check fits) {
 bool isObject(const Json& value) {
   return value.is_object();
 }
+bool isString(const Json& value) {
+  return value.is_string();
+}
+bool isBoolean(const Json& value) {
+  return value.is_boolean();
+}
 
 bool fitsInt64(const Json& value) {
   return value.is_number_integer() &&
@@ -33,14 +39,14 @@ bool fitsInt64(const Json& value) {
 }
 
 bool readError(const Json& error, Envelope& envelope) {
-  if (!optionalMember(error, "code", fitsInt64) ||
-      !optionalMember(error, "message", [](const Json& v) { return v.is_string(); }) ||
+  if (!optionalMember(error, "code", fitsInt64) || !optionalMember(error, "message", isString) ||
       !optionalMember(error, "data", isObject)) {
     return false;
   }
   envelope.code = int64Of(member(error, "code"));
-  envelope.message =
-      member(error, "message").is_string() ? member(error, "message").get<std::string>() : "";
+  if (const Json& message = member(error, "message"); message.is_string()) {
+    envelope.message = message.get<std::string>();
+  }
   envelope.errorData = member(error, "data");
   return true;
 }
@@ -52,12 +58,11 @@ std::optional<Envelope> readEnvelope(std::string_view body) {
   if (!value || !(value->is_object() || value->is_null())) return std::nullopt;
   Envelope envelope;
   if (value->is_null()) return envelope;
-  if (!optionalMember(*value, "success", [](const Json& v) { return v.is_boolean(); }) ||
-      !optionalMember(*value, "data", isObject) || !optionalMember(*value, "error", isObject)) {
+  if (!optionalMember(*value, "success", isBoolean) || !optionalMember(*value, "data", isObject) ||
+      !optionalMember(*value, "error", isObject)) {
     return std::nullopt;
   }
-  envelope.success =
-      member(*value, "success").is_boolean() && member(*value, "success").get<bool>();
+  envelope.success = member(*value, "success") == true;
   envelope.data = member(*value, "data");
   const Json& error = member(*value, "error");
   if (error.is_object() && !readError(error, envelope)) return std::nullopt;

@@ -6,12 +6,16 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/error.h"
 #include "client_test_server.h"
 #include "net/client.h"
+#include "net/connection.h"
 #include "net/service_error.h"
+#include "net/string_body.h"
 
 namespace gantrix::net {
 namespace {
@@ -178,6 +182,19 @@ TEST(TransportFailureTest, RefusedConnectionIsANetworkErrorWithoutSecrets) {
     EXPECT_EQ(error.text().find(port), std::string::npos) << error.text();
     EXPECT_EQ(error.text().find("token=x"), std::string::npos) << error.text();
   }
+}
+
+TEST(ConnectionTest, GivesUpWaitingForReplyHeaders) {
+  TestServer server([](const httplib::Request&, httplib::Response& response) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    response.set_content(R"({"success":true})", "application/json");
+  });
+  Connection connection;
+  connection.setHeaderTimeout(std::chrono::milliseconds(100));
+  StringBody body("{}");
+  Reply reply = connection.perform({"POST", server.url("/slow"), {}, &body});
+  EXPECT_EQ(reply.failure, "timeout awaiting response headers");
+  EXPECT_FALSE(reply.failedWhileReading);
 }
 
 TEST(RequestCheckTest, RefusesBadURLsAndHeaderInjection) {
