@@ -183,9 +183,11 @@ void Api::handle(const httplib::Request& request, httplib::Response& response,
                store_,  {}};
 
   if (fault && fault->drop) {
-    if (fault->dropAfterBytes >= 0) body.drain();
+    // A body cpp-httplib already read costs nothing to log; a streamed one
+    // is left unread unless the rule wants some of it first.
+    if (fault->dropAfterBytes >= 0 || !reader) body.drain();
+    finish(id, call, record, 0);  // first, so the log is complete when the client notices
     dropConnection();
-    finish(id, call, record, 0);
     return;
   }
   Reply reply = fault && answersItself(*fault) ? faultReply(*fault) : serve(call, key);

@@ -60,7 +60,7 @@ int run(const Options& options) {
   });
   std::printf("listening on http://%s:%d\n", kHost, port);
   std::fflush(stdout);
-  bool served = server.listen_after_bind();
+  bool served = server.serve();
   // Wakes the stopper when the server ended on its own.
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace devstore {
@@ -140,8 +141,17 @@ Server::Server() {
   new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
 }
 
+bool Server::serve() {
+  bool ok = listen_after_bind();
+  served_ = true;
+  return ok;
+}
+
 void Server::shutdown() {
   stopping_ = true;
+  // stop() does nothing until the accept loop runs, and a signal can come
+  // between binding and serving.
+  while (!is_running() && !served_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   stop();
 }
 

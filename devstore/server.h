@@ -14,13 +14,17 @@ class Server : public httplib::Server {
  public:
   Server();
 
-  // Stops accepting; connections that wait for data end at once.
+  // Serves until shutdown(), after bind_to_port or bind_to_any_port.
+  bool serve();
+  // Stops accepting; connections that wait for data end at once. Safe to
+  // call from another thread at any time, even before serve() has begun.
   void shutdown();
 
  private:
   bool process_and_close_socket(socket_t sock) override;
 
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> served_{false};
 };
 
 // Ends the connection of the request being handled on this thread: nothing
