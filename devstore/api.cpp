@@ -33,11 +33,12 @@ class RawBodyView {
  public:
   explicit RawBodyView(const httplib::Request& request)
       : request_(const_cast<httplib::Request&>(request)),
-        contentType_(request.get_header_value("Content-Type")) {
-    if (request_.is_multipart_form_data()) replaceContentType("application/octet-stream");
+        contentType_(request.get_header_value("Content-Type")),
+        replaced_(request.is_multipart_form_data()) {
+    if (replaced_) replaceContentType("application/octet-stream");
   }
   ~RawBodyView() {
-    if (!contentType_.empty()) replaceContentType(contentType_);
+    if (replaced_) replaceContentType(contentType_);
   }
   RawBodyView(const RawBodyView&) = delete;
   RawBodyView& operator=(const RawBodyView&) = delete;
@@ -50,6 +51,7 @@ class RawBodyView {
 
   httplib::Request& request_;
   std::string contentType_;
+  bool replaced_;
 };
 
 Body::Source sourceOf(const httplib::Request& request, const httplib::ContentReader* reader) {

@@ -51,11 +51,11 @@ struct ExecImage {
   std::vector<char*> argv;
   std::vector<char*> envp;
 
-  explicit ExecImage(const ChildSpec& spec) {
-    strings.push_back(spec.argv0.empty() ? spec.program.filename().string() : spec.argv0);
-    strings.insert(strings.end(), spec.args.begin(), spec.args.end());
+  explicit ExecImage(const ChildLaunch& launch) {
+    strings.push_back(launch.argv0.empty() ? launch.program.filename().string() : launch.argv0);
+    strings.insert(strings.end(), launch.args.begin(), launch.args.end());
     size_t argc = strings.size();
-    for (const auto& [name, value] : spec.env) strings.push_back(name + "=" + value);
+    for (const auto& [name, value] : launch.env) strings.push_back(name + "=" + value);
     for (size_t i = 0; i < strings.size(); ++i)
       (i < argc ? argv : envp).push_back(strings[i].data());
     argv.push_back(nullptr);
@@ -63,7 +63,7 @@ struct ExecImage {
   }
 };
 
-[[noreturn]] void execChild(const ChildSpec& spec, ExecImage& image, pid_t parent) {
+[[noreturn]] void execChild(const ChildLaunch& launch, ExecImage& image, pid_t parent) {
   // Killed with the test process, so a crashed test leaves no stray child.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
@@ -71,17 +71,17 @@ struct ExecImage {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (dup2(spec.stdinFd, 0) < 0 || dup2(spec.stdoutFd, 1) < 0 || dup2(spec.stderrFd, 2) < 0)
+  if (dup2(launch.stdinFd, 0) < 0 || dup2(launch.stdoutFd, 1) < 0 || dup2(launch.stderrFd, 2) < 0)
     _exit(127);
   // Descriptors the test process did not mark close-on-exec stay out too.
   if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
     for (int fd = 3; fd < 4096; ++fd) ::close(fd);
-  if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) {
+  if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) {
     const char message[] = "cannot change to the working directory\n";
     [[maybe_unused]] ssize_t ignored = ::write(2, message, sizeof message - 1);
     _exit(127);
   }
-  execve(spec.program.c_str(), image.argv.data(), image.envp.data());
+  execve(launch.program.c_str(), image.argv.data(), image.envp.data());
   const char message[] = "cannot execute the program\n";
   [[maybe_unused]] ssize_t ignored = ::write(2, message, sizeof message - 1);
   _exit(127);
@@ -144,13 +144,13 @@ Environment cleanEnvironment() {
   return env;
 }
 
-pid_t startChild(const ChildSpec& spec) {
+pid_t startChild(const ChildLaunch& launch) {
   ignoreSigpipe();
-  ExecImage image(spec);
+  ExecImage image(launch);
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-  if (pid == 0) execChild(spec, image, parent);
+  if (pid == 0) execChild(launch, image, parent);
   return pid;
 }
 
@@ -167,10 +167,10 @@ namespace {
 RunResult run(const std::filesystem::path& program, const std::string& argv0,
               const std::vector<std::string>& args, const RunOptions& options) {
   Pipe in, out, err;
-  ChildSpec spec{program,     argv0,   args,      cleanEnvironment(),
-                 options.cwd, in.read, out.write, err.write};
-  for (const auto& [name, value] : options.env) spec.env[name] = value;
-  pid_t pid = startChild(spec);
+  ChildLaunch launch{program,     argv0,   args,      cleanEnvironment(),
+                     options.cwd, in.read, out.write, err.write};
+  for (const auto& [name, value] : options.env) launch.env[name] = value;
+  pid_t pid = startChild(launch);
   in.closeRead();
   out.closeWrite();
   err.closeWrite();

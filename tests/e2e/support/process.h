@@ -44,7 +44,7 @@ RunResult runGantrix(const std::vector<std::string>& args, const RunOptions& opt
 // The low-level start used by the above and by Devstore: the child gets the
 // three descriptors as its standard streams and no other open descriptor,
 // default signal handling, and is killed if the test process dies first.
-struct ChildSpec {
+struct ChildLaunch {
   std::filesystem::path program;
   std::string argv0;
   std::vector<std::string> args;
@@ -54,7 +54,7 @@ struct ChildSpec {
   int stdoutFd = -1;
   int stderrFd = -1;
 };
-pid_t startChild(const ChildSpec& spec);
+pid_t startChild(const ChildLaunch& launch);
 
 // Waits for the child and gives its wait status.
 int reapChild(pid_t pid);
