@@ -8,12 +8,14 @@
 namespace devstore {
 
 void addInfoRoutes(Router& router);
+void addBuildsRoutes(Router& router);
 void addMediaRoutes(Router& router);
 
 // All domains, in one place for main.
 inline void addStoreRoutes(Router& router) {
   addInfoRoutes(router);
   addMediaRoutes(router);
+  addBuildsRoutes(router);
 }
 
 // The media state as the services report it: the game's uid, then every
