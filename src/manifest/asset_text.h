@@ -17,8 +17,6 @@ class AssetText {
   // Throws YamlError when the value cannot be written.
   explicit AssetText(const YamlValue& asset);
 
-  const std::string& text() const { return text_; }
-
   // Throw YamlError for a value of the wrong kind, naming the line of the
   // document the asset came from (of the written text when it came from none).
   BuildAsset buildAsset() const;

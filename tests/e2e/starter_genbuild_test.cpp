@@ -2,6 +2,8 @@
 // and nothing written when a check fails.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,9 +46,9 @@ TEST_F(GenbuildTest, StarterFileWithoutOptions) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(written(), kStarter);
   EXPECT_TRUE(store.requests().empty());
-  EXPECT_EQ(fs::status(dir.path() / "build.yml").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                fs::perms::others_read);
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(dir.path() / "build.yml").permissions()), 0644 & ~mask);
 }
 
 TEST_F(GenbuildTest, VersionEngineVersionAndAppFromOptions) {
