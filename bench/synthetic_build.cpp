@@ -63,10 +63,10 @@ void compressibleBinary(Random& random, std::vector<char>& block) {
   }
 }
 
-const char* const kWords[] = {"local",  "function", "return", "player", "health", "true",
-                              "false",  "vector3",  "shader", "texture", "= ",    "{",
-                              "}",      "\n",       "  ",     "0.5",    "1024",   "name:",
-                              "value:", "enabled",  "spawn",  "enemy",  "level",  "score"};
+const char* const kWords[] = {
+    "local",  "function", "return", "player",  "health", "true",  "false", "vector3",
+    "shader", "texture",  "= ",     "{",       "}",      "\n",    "  ",    "0.5",
+    "1024",   "name:",    "value:", "enabled", "spawn",  "enemy", "level", "score"};
 
 void textLike(Random& random, std::vector<char>& block) {
   size_t i = 0;
@@ -99,8 +99,8 @@ void writeMixedBuild(const fs::path& dir, uint64_t size) {
   const uint64_t packed = size * 6 / 10, binary = size * 3 / 10;
   const uint64_t small = size - packed - binary;
   for (int i = 0; i < 6; ++i)
-    writeFile(dir / "data" / ("pak" + std::to_string(i) + ".pak"), packed / 6 + (i == 0 ? packed % 6 : 0),
-              100 + i, incompressible);
+    writeFile(dir / "data" / ("pak" + std::to_string(i) + ".pak"),
+              packed / 6 + (i == 0 ? packed % 6 : 0), 100 + i, incompressible);
   const char* binaries[] = {"game.x86_64", "data/meshes.bin", "data/tables.bin"};
   for (int i = 0; i < 3; ++i)
     writeFile(dir / binaries[i], binary / 3 + (i == 0 ? binary % 3 : 0), 200 + i,
@@ -124,10 +124,20 @@ uint64_t parseSize(const char* text) {
   double value = std::strtod(text, &end);
   uint64_t unit = 1;
   switch (*end) {
-    case 'K': case 'k': unit = 1ull << 10; break;
-    case 'M': case 'm': unit = 1ull << 20; break;
-    case 'G': case 'g': unit = 1ull << 30; break;
-    default: break;
+    case 'K':
+    case 'k':
+      unit = 1ull << 10;
+      break;
+    case 'M':
+    case 'm':
+      unit = 1ull << 20;
+      break;
+    case 'G':
+    case 'g':
+      unit = 1ull << 30;
+      break;
+    default:
+      break;
   }
   return static_cast<uint64_t>(value * static_cast<double>(unit));
 }

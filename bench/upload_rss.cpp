@@ -95,14 +95,15 @@ int main(int argc, char** argv) {
     gantrix::net::Client client("http://127.0.0.1:" + std::to_string(port) + "/api/v1",
                                 "bench-token", "bench-secret");
     auto start = std::chrono::steady_clock::now();
-    gantrix::Json data = client.PostMultipart(client.filesURL("/tool/upload/files"),
-                                              {{"build_id", "bench"}}, {{.Field = "file", .Path = argv[1]}});
+    gantrix::Json data =
+        client.PostMultipart(client.filesURL("/tool/upload/files"), {{"build_id", "bench"}},
+                             {{.Field = "file", .Path = argv[1]}});
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("sent=%s seconds=%.3f peak_rss_kib=%ld\n", data["received"].dump().c_str(),
-                seconds, usage.ru_maxrss);
+    std::printf("sent=%s seconds=%.3f peak_rss_kib=%ld\n", data["received"].dump().c_str(), seconds,
+                usage.ru_maxrss);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "upload_rss: %s\n", error.what());
     kill(child, SIGTERM);

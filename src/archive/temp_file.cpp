@@ -47,8 +47,10 @@ void removeLiveFilesAndDie(int signal) {
 void installHandler(int signal) {
   struct sigaction current {};
   if (::sigaction(signal, nullptr, &current) != 0) return;
-  // A run started with the signal ignored (nohup, a background job) keeps it so.
-  if (current.sa_handler == SIG_IGN) return;
+  // Only a signal that would simply end the process is taken over: one that is
+  // ignored (nohup, a background job) stays so, and a program that handles it
+  // itself (or waits for it with sigwait) keeps its own way of stopping.
+  if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
   struct sigaction action {};
   action.sa_handler = removeLiveFilesAndDie;
   sigemptyset(&action.sa_mask);

@@ -1,8 +1,9 @@
 // Temporary files that never outlive their run. Each is created under a new
 // name in TMPDIR (or /tmp) with mode 0600, never by opening a path that
 // already exists, and is removed by its guard on every way out of the scope
-// that owns it. An interrupted run (SIGINT, SIGTERM) removes every live
-// temporary file before the process dies of the signal as it would have.
+// that owns it. An interrupted run (SIGINT, SIGTERM, where the signal still
+// has its default action) removes every live temporary file before the
+// process dies of the signal as it would have.
 #pragma once
 
 #include <string>
