@@ -10,11 +10,13 @@ namespace devstore {
 void addInfoRoutes(Router& router);
 void addBuildsRoutes(Router& router);
 void addMediaRoutes(Router& router);
+void addSymbolsRoutes(Router& router);
 
 // All domains, in one place for main.
 inline void addStoreRoutes(Router& router) {
   addInfoRoutes(router);
   addMediaRoutes(router);
+  addSymbolsRoutes(router);
   addBuildsRoutes(router);
 }
 

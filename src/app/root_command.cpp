@@ -7,6 +7,7 @@
 #include "game/info_command.h"
 #include "manifest/starter_commands.h"
 #include "media/media_commands.h"
+#include "symbols/symbols_command.h"
 
 namespace gantrix {
 namespace {
@@ -62,6 +63,7 @@ cli::Command rootCommand() {
 cli::Command commandTree() {
   cli::Command root = rootCommand();
   // Registration order; help lists commands by name.
+  root.add(symbolsCommand());
   root.add(mediaCommand());
   root.add(infoCommand());
   root.add(buildsCommand());
