@@ -115,7 +115,8 @@ void appendEscape(std::string& out, char32_t code) {
     default:
       break;
   }
-  // \x stays below 0x80: some readers store \x80-\xFF as single bytes.
+  // \u above ASCII, never \N or \_: yaml-cpp 0.7 stores those two as single
+  // bytes instead of UTF-8.
   if (code < 0x80)
     out += fmt::format("\\x{:02X}", static_cast<uint32_t>(code));
   else
