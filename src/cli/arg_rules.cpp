@@ -1,0 +1,55 @@
+#include "cli/command.h"
+
+#include <string>
+
+#include "cli/quote.h"
+
+namespace cli {
+namespace {
+
+// Signed, so that a rule built with a negative bound compares sensibly.
+long long received(const std::vector<std::string>& args) {
+  return static_cast<long long>(args.size());
+}
+
+}  // namespace
+
+// A command without arguments reads a stray word as a mistyped subcommand.
+ArgRule noArgs() {
+  return [](const Command& command, const std::vector<std::string>& args) {
+    if (args.empty()) return;
+    throw CommandLineError("unknown command " + quote(args.front()) + " for " +
+                           quote(command.path()));
+  };
+}
+
+ArgRule exactArgs(int n) {
+  return [n](const Command&, const std::vector<std::string>& args) {
+    if (received(args) == n) return;
+    throw CommandLineError("accepts " + std::to_string(n) + " arg(s), received " +
+                           std::to_string(received(args)));
+  };
+}
+
+ArgRule rangeArgs(int min, int max) {
+  return [min, max](const Command&, const std::vector<std::string>& args) {
+    if (received(args) >= min && received(args) <= max) return;
+    throw CommandLineError("accepts between " + std::to_string(min) + " and " +
+                           std::to_string(max) + " arg(s), received " +
+                           std::to_string(received(args)));
+  };
+}
+
+ArgRule minimumArgs(int n) {
+  return [n](const Command&, const std::vector<std::string>& args) {
+    if (received(args) >= n) return;
+    throw CommandLineError("requires at least " + std::to_string(n) + " arg(s), only received " +
+                           std::to_string(received(args)));
+  };
+}
+
+ArgRule arbitraryArgs() {
+  return [](const Command&, const std::vector<std::string>&) {};
+}
+
+}  // namespace cli
