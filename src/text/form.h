@@ -18,7 +18,9 @@ std::string formEncode(const FormValues& values);
 // One value escaped as formEncode escapes it.
 std::string formEscape(std::string_view text);
 
-// One path segment percent-escaped so it can never add a segment or a query.
+// One path segment percent-escaped so it can never add a segment or a query:
+// letters, digits and -._~ stay, everything else becomes %XX, and the dot
+// segments "." and ".." are escaped whole so they cannot climb the path.
 std::string pathEscape(std::string_view segment);
 
 }  // namespace gantrix

@@ -20,7 +20,8 @@ namespace gantrix {
 using Json = nlohmann::ordered_json;
 
 // Decodes JSON text; every object's members come out sorted by key (byte-wise).
-// Throws nlohmann::json::parse_error on malformed input.
+// Throws nlohmann::json::parse_error on malformed input and on arrays and
+// objects nested more than 1000 levels deep.
 Json parseJSON(std::string_view text);
 // As parseJSON, but gives nothing instead of throwing.
 std::optional<Json> tryParseJSON(std::string_view text);
@@ -33,7 +34,8 @@ Json sortedKeys(Json value);
 // \u003c, \u003e and \u0026; U+2028 and U+2029 escaped; invalid UTF-8 becomes
 // U+FFFD. Integers exactly; other numbers in their shortest round-trip form
 // (plain decimal from 1e-6 up to 1e21, exponent form outside). No trailing
-// newline.
+// newline. Throws a plain gantrix::Error for NaN, infinities and binary values,
+// which JSON cannot carry.
 std::string writeJSON(const Json& value, int indent = -1);
 
 // A decoded value as a signed 64-bit integer: integers as they are, floating

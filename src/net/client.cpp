@@ -1,0 +1,194 @@
+#include "net/client.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "net/connection.h"
+#include "net/header_name.h"
+#include "net/redirect.h"
+#include "net/reply.h"
+#include "net/service_error.h"
+#include "net/string_body.h"
+#include "net/url_parts.h"
+#include "text/value_text.h"
+
+namespace gantrix::net {
+namespace {
+
+constexpr const char* kUserAgent = "gantrix/" GANTRIX_VERSION;
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// White space trimmed from both ends and every trailing "/" removed, so paths
+// can be appended as they are written ("/tool/media").
+std::string baseURLOf(std::string_view url) {
+  while (!url.empty() && isSpace(url.front())) url.remove_prefix(1);
+  while (!url.empty() && isSpace(url.back())) url.remove_suffix(1);
+  while (!url.empty() && url.back() == '/') url.remove_suffix(1);
+  return std::string(url);
+}
+
+bool tokenChar(unsigned char c) {
+  return std::isalnum(c) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// A line break in a header would end it and start another of the sender's
+// choosing; a token from the environment must not be able to do that.
+void checkHeader(const std::string& name, const std::string& value) {
+  if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
+        return tokenChar(static_cast<unsigned char>(c));
+      })) {
+    throw usageError("invalid header name " + quoted(name));
+  }
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    throw usageError("invalid value for the " + name + " header");
+  }
+}
+
+// Ours first, then the caller's; a caller's header replaces ours of the same
+// name in place.
+Headers requestHeaders(const std::string& accessToken, const std::string& secretKey,
+                       const Headers& extra) {
+  Headers headers = {{"X-Access-Token", accessToken},
+                     {"X-Secret-Key", secretKey},
+                     {"Accept", "application/json"},
+                     {"User-Agent", kUserAgent}};
+  for (const auto& [name, value] : extra) {
+    auto same = std::find_if(headers.begin(), headers.end(), [&](const auto& header) {
+      return sameHeaderName(header.first, name);
+    });
+    if (same != headers.end())
+      same->second = value;
+    else
+      headers.emplace_back(name, value);
+  }
+  for (const auto& [name, value] : headers) checkHeader(name, value);
+  return headers;
+}
+
+}  // namespace
+
+struct Client::Impl {
+  std::string baseURL;
+  std::string uploadURL;
+  std::string accessToken;
+  std::string secretKey;
+  Connection connection;
+
+  // The failure as the user may see it: the URL without credentials or query,
+  // the text without the deploy key.
+  Error networkFailure(std::string_view method, std::string_view url,
+                       std::string_view cause) const {
+    return networkError(scrubSecrets(fmt::format("{} {}: {}", method, redactURL(url), cause),
+                                     {secretKey, accessToken}));
+  }
+
+  Error transportFailure(std::string_view method, std::string_view url, const Reply& reply) const {
+    if (reply.failedWhileReading) {
+      return networkError(
+          scrubSecrets("reading the response: " + *reply.failure, {secretKey, accessToken}));
+    }
+    return networkFailure(method, url, *reply.failure);
+  }
+};
+
+Client::Client(std::string_view baseURL, std::string accessToken, std::string secretKey)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->baseURL = baseURLOf(baseURL);
+  impl_->accessToken = std::move(accessToken);
+  impl_->secretKey = std::move(secretKey);
+}
+
+Client::~Client() = default;
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
+
+void Client::SetUploadURL(std::string_view uploadURL) {
+  impl_->uploadURL = baseURLOf(uploadURL);
+}
+
+std::string Client::buildURL(std::string_view target) const {
+  if (target.starts_with("http://") || target.starts_with("https://")) return std::string(target);
+  return impl_->baseURL + std::string(target);
+}
+
+std::string Client::filesURL(std::string_view path) const {
+  const std::string& base = impl_->uploadURL.empty() ? impl_->baseURL : impl_->uploadURL;
+  return base + std::string(path);
+}
+
+Json Client::GetJSON(std::string_view target) {
+  return sendJSON("GET", target, nullptr);
+}
+
+Json Client::PostJSON(std::string_view target, const Json& value) {
+  return sendJSON("POST", target, &value);
+}
+
+Json Client::PutJSON(std::string_view target, const Json& value) {
+  return sendJSON("PUT", target, &value);
+}
+
+Json Client::Delete(std::string_view target) {
+  return sendJSON("DELETE", target, nullptr);
+}
+
+Json Client::sendJSON(std::string_view method, std::string_view target, const Json* value) {
+  if (value == nullptr) return send(method, buildURL(target), nullptr, {});
+  std::optional<StringBody> body;
+  try {
+    body.emplace(writeJSON(*value));
+  } catch (const Error& error) {
+    throw error.wrapped("failed to encode the request: ");
+  }
+  return send(method, buildURL(target), &*body, {{"Content-Type", "application/json"}});
+}
+
+Json Client::PostForm(std::string_view url, const FormValues& values) {
+  StringBody body(formEncode(values));
+  return send("POST", url, &body, {{"Content-Type", "application/x-www-form-urlencoded"}});
+}
+
+Json Client::send(std::string_view method, std::string_view url, BodySource* body,
+                  const Headers& headers) {
+  std::variant<UrlParts, std::string> parsed = parseUrl(url);
+  if (const auto* complaint = std::get_if<std::string>(&parsed)) {
+    throw usageError(fmt::format("invalid URL {}: {}", redactURL(url), *complaint));
+  }
+  const UrlParts first = std::get<UrlParts>(parsed);
+  const Headers original = requestHeaders(impl_->accessToken, impl_->secretKey, headers);
+  Exchange exchange{std::string(method), std::string(url), original, body};
+  for (int sent = 1;; ++sent) {
+    // Every request of a chain, and every retry of a caller, starts the body
+    // from its first byte.
+    if (exchange.body != nullptr) exchange.body->rewind();
+    Reply reply = impl_->connection.perform(exchange);
+    if (reply.failure) throw impl_->transportFailure(method, exchange.url, reply);
+    if (reply.tooLarge) throw apiError(reply.status, 0, "response is larger than 8 MB");
+    if (reply.location.empty()) return replyData(reply.status, reply.body);
+
+    std::variant<UrlParts, std::string> target = parseUrl(reply.location);
+    if (const auto* complaint = std::get_if<std::string>(&target)) {
+      throw impl_->networkFailure(method, exchange.url, "invalid redirect location: " + *complaint);
+    }
+    const UrlParts& next = std::get<UrlParts>(target);
+    if (auto refusal = refuseRedirect(sent, first, next)) {
+      throw impl_->networkFailure(method, exchange.url, *refusal);
+    }
+    RedirectStep step = redirectStep(reply.status, exchange.method);
+    if (!step.keepBody) exchange.body = nullptr;
+    exchange.headers = redirectHeaders(original, first, next, exchange.body != nullptr);
+    exchange.method = step.method;
+    exchange.url = reply.location;
+  }
+}
+
+}  // namespace gantrix::net

@@ -1,0 +1,295 @@
+#include "net/connection.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <exception>
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "net/header_name.h"
+
+namespace gantrix::net {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void initLibraryOnce() {
+  static const CURLcode kInit = curl_global_init(CURL_GLOBAL_DEFAULT);
+  (void)kInit;
+}
+
+bool startsWithName(std::string_view line, std::string_view name) {
+  return line.size() > name.size() && line[name.size()] == ':' &&
+         sameHeaderName(line.substr(0, name.size()), name);
+}
+
+// The redirects the client follows; their bodies are never read.
+bool followedStatus(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// What one exchange learns while libcurl runs it. The callbacks below see it
+// through their user pointer; none of them may let an exception escape into C.
+struct Transfer {
+  Reply& reply;
+  BodySource* body;
+  int64_t bodySize;
+  std::chrono::milliseconds headerTimeout;
+  int64_t bodySent = 0;
+  int status = 0;  // of the latest status line, interim replies included
+  bool sawLocation = false;
+  bool headersDone = false;  // the final reply's headers are in
+  bool discardBody = false;
+  bool connected = false;
+  std::optional<Clock::time_point> sentAt = std::nullopt;
+  std::optional<std::string> abortReason = std::nullopt;
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    size_t space = line.find(' ');
+    t.status = space == std::string_view::npos
+                   ? 0
+                   : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+    t.sawLocation = false;
+  } else if (startsWithName(line, "Location")) {
+    t.sawLocation = true;
+  } else if ((line == "\r\n" || line == "\n") && t.status >= 200) {
+    t.headersDone = true;
+    t.discardBody = followedStatus(t.status) && t.sawLocation;
+  }
+  return size * count;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  size_t length = size * count;
+  if (t.discardBody) return length;
+  if (t.reply.body.size() + length > kMaxReplyBytes) {
+    t.reply.tooLarge = true;
+    return 0;  // stops the transfer
+  }
+  t.reply.body.append(data, length);
+  return length;
+}
+
+size_t onRead(char* buffer, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  size_t wanted = std::min<size_t>(size * count, static_cast<size_t>(t.bodySize - t.bodySent));
+  if (wanted == 0) return 0;
+  size_t got = 0;
+  try {
+    got = std::min(t.body->read(buffer, wanted), wanted);
+  } catch (const std::exception& error) {
+    t.abortReason = error.what();
+    return CURL_READFUNC_ABORT;
+  }
+  // The announced Content-Length cannot be kept: end the request now rather
+  // than leave the server waiting for bytes that never come.
+  if (got == 0) {
+    t.abortReason =
+        fmt::format("the request body ended after {} of {} bytes", t.bodySent, t.bodySize);
+    return CURL_READFUNC_ABORT;
+  }
+  t.bodySent += static_cast<int64_t>(got);
+  return got;
+}
+
+// libcurl rewinds the body when it resends a request on a fresh connection
+// because a kept-alive one turned out to be closed.
+int onSeek(void* user, curl_off_t offset, int origin) {
+  auto& t = *static_cast<Transfer*>(user);
+  if (offset != 0 || origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
+  try {
+    t.body->rewind();
+  } catch (const std::exception& error) {
+    t.abortReason = error.what();
+    return CURL_SEEKFUNC_FAIL;
+  }
+  t.bodySent = 0;
+  return CURL_SEEKFUNC_OK;
+}
+
+int onConnected(void* user, char*, char*, int, int) {
+  static_cast<Transfer*>(user)->connected = true;
+  return CURL_PREREQFUNC_OK;
+}
+
+// The wait for the reply's headers starts once the request, body included,
+// is out; the whole-request limit alone would allow two hours of silence.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+  auto& t = *static_cast<Transfer*>(user);
+  if (t.headersDone || !t.connected || uploaded < t.bodySize) return 0;
+  Clock::time_point now = Clock::now();
+  if (!t.sentAt) t.sentAt = now;
+  if (now - *t.sentAt < t.headerTimeout) return 0;
+  t.abortReason = "timeout awaiting response headers";
+  return 1;
+}
+
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+bool hasHeader(const Headers& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& header) { return sameHeaderName(header.first, name); });
+}
+
+// Framing comes from the body's size alone, so a caller's Content-Length or
+// Transfer-Encoding never contradicts what is sent.
+bool framingHeader(std::string_view name) {
+  return sameHeaderName(name, "Content-Length") || sameHeaderName(name, "Transfer-Encoding");
+}
+
+HeaderList headerList(const Headers& headers, bool postsBody) {
+  HeaderList list;
+  auto add = [&](const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown == nullptr) throw std::bad_alloc();
+    (void)list.release();
+    list.reset(grown);
+  };
+  for (const auto& [name, value] : headers) {
+    if (framingHeader(name)) continue;
+    // "Name;" is how libcurl is told to send a header with an empty value.
+    add(value.empty() ? name + ";" : name + ": " + value);
+  }
+  // libcurl would label a posted body as a form; an unlabelled body stays so.
+  if (postsBody && !hasHeader(headers, "Content-Type")) add("Content-Type:");
+  return list;
+}
+
+bool methodCarriesBody(std::string_view method) {
+  return method == "POST" || method == "PUT" || method == "PATCH";
+}
+
+}  // namespace
+
+struct Connection::Handle {
+  CURL* curl = nullptr;
+  char errors[CURL_ERROR_SIZE] = {};
+};
+
+Connection::Connection() : handle_(std::make_unique<Handle>()) {
+  initLibraryOnce();
+  handle_->curl = curl_easy_init();
+  if (handle_->curl == nullptr) throw plainError("failed to start the HTTP client");
+}
+
+Connection::~Connection() {
+  if (handle_ && handle_->curl) curl_easy_cleanup(handle_->curl);
+}
+
+namespace {
+
+void setTransportOptions(CURL* curl, char* errors) {
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
+  // The connect time-out covers the TLS handshake as well.
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 30'000L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 7'200'000L);
+  curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS, 1'000L);
+  curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(curl, CURLOPT_TCP_KEEPIDLE, 30L);
+  curl_easy_setopt(curl, CURLOPT_TCP_KEEPINTVL, 30L);
+  curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, 90L);
+}
+
+void setCallbacks(CURL* curl, Transfer& t) {
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnected);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
+
+// Gives whether the request posts a body (possibly an empty one).
+bool setMethod(CURL* curl, const Exchange& exchange, Transfer& t) {
+  const std::string& method = exchange.method;
+  if (method == "HEAD") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    return false;
+  }
+  if (exchange.body == nullptr && !methodCarriesBody(method)) {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (method != "GET") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    return false;
+  }
+  curl_easy_setopt(curl, CURLOPT_POST, 1L);
+  if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  // An exact Content-Length always, so the body is never sent chunked; a
+  // POST or PUT without a body says Content-Length: 0.
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.bodySize));
+  if (exchange.body == nullptr) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
+    return true;
+  }
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, onRead);
+  curl_easy_setopt(curl, CURLOPT_READDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, onSeek);
+  curl_easy_setopt(curl, CURLOPT_SEEKDATA, &t);
+  return true;
+}
+
+std::string trimmedError(const char* errors, CURLcode code) {
+  std::string text = errors[0] != '\0' ? errors : curl_easy_strerror(code);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+Reply Connection::perform(const Exchange& exchange) {
+  CURL* curl = handle_->curl;
+  // A reset keeps the connection cache, so the next request reuses the
+  // connection the previous one left open.
+  curl_easy_reset(curl);
+  handle_->errors[0] = '\0';
+  Reply reply;
+  Transfer t{.reply = reply,
+             .body = exchange.body,
+             .bodySize = exchange.body ? exchange.body->size() : 0,
+             .headerTimeout = headerTimeout_};
+
+  setTransportOptions(curl, handle_->errors);
+  setCallbacks(curl, t);
+  curl_easy_setopt(curl, CURLOPT_URL, exchange.url.c_str());
+  bool postsBody = setMethod(curl, exchange, t);
+  HeaderList headers = headerList(exchange.headers, postsBody);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+
+  CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  reply.status = static_cast<int>(status);
+  if (code == CURLE_OK) {
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    if (t.discardBody && location != nullptr) reply.location = location;
+  } else if (!reply.tooLarge) {
+    reply.failure = t.abortReason ? *t.abortReason : trimmedError(handle_->errors, code);
+    reply.failedWhileReading = t.headersDone && !t.abortReason;
+  }
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  return reply;
+}
+
+}  // namespace gantrix::net

@@ -1,0 +1,53 @@
+// One libcurl easy handle, reused for every request of a Client so kept-alive
+// connections (and TLS sessions) carry over from one request to the next. It
+// performs single HTTP exchanges; redirects are the caller's business.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/client.h"
+
+namespace gantrix::net {
+
+struct Exchange {
+  std::string method;
+  std::string url;
+  Headers headers;             // complete: nothing is added but Host and framing
+  BodySource* body = nullptr;  // sent from its current position with its size
+};
+
+struct Reply {
+  int status = 0;
+  std::string body;       // decoded; empty for a redirect that will be followed
+  std::string location;   // the absolute redirect target of a 3xx reply, if any
+  bool tooLarge = false;  // the body passed kMaxReplyBytes; reading stopped there
+  // Set when no usable reply arrived: the transport's own words.
+  std::optional<std::string> failure;
+  bool failedWhileReading = false;  // the failure came after the reply's headers
+};
+
+// Reply bodies are read whole into memory, so their size is capped.
+constexpr size_t kMaxReplyBytes = 8 * 1024 * 1024;
+
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  Reply perform(const Exchange& exchange);
+
+  // How long the reply's headers may take once the request is sent.
+  void setHeaderTimeout(std::chrono::milliseconds timeout) { headerTimeout_ = timeout; }
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+  std::chrono::milliseconds headerTimeout_{std::chrono::seconds(600)};
+};
+
+}  // namespace gantrix::net

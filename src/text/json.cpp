@@ -1,0 +1,137 @@
+#include "text/json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace gantrix {
+namespace {
+
+// Every walk over a value (sorting, writing, value text) recurses once per
+// level, so a reply of nothing but brackets must not reach them unbounded.
+// Real documents nest a handful of levels deep.
+constexpr size_t kMaxDepth = 1000;
+
+// The deepest nesting of arrays and objects in the text, brackets inside
+// strings not counted. Stops counting once past the limit.
+size_t nestingDepth(std::string_view text) {
+  size_t depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size() && deepest <= kMaxDepth; ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+void sortInPlace(Json& value) {
+  if (value.is_array()) {
+    for (Json& element : value) sortInPlace(element);
+    return;
+  }
+  if (!value.is_object()) return;
+  // The ordered map looks each key up on insertion; rebuilding its vector
+  // directly keeps sorting a large object n log n.
+  auto& members = value.get_ref<Json::object_t&>();
+  std::vector<std::pair<std::string, Json>> items;
+  items.reserve(members.size());
+  for (auto& [key, member] : members) items.emplace_back(key, std::move(member));
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto& storage = static_cast<Json::object_t::Container&>(members);
+  storage.clear();
+  for (auto& [key, member] : items) {
+    sortInPlace(member);
+    storage.emplace_back(std::move(key), std::move(member));
+  }
+}
+
+template <typename Number>
+int64_t clampedInteger(Number value) {
+  constexpr auto kMax = std::numeric_limits<int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<int64_t>::min();
+  if constexpr (std::is_floating_point_v<Number>) {
+    if (std::isnan(value)) return 0;
+    // 2^63 is exact as a double; anything at or above it does not fit.
+    if (value >= 9223372036854775808.0) return kMax;
+    if (value <= -9223372036854775808.0) return kMin;
+    return static_cast<int64_t>(value);
+  } else {
+    return value > static_cast<uint64_t>(kMax) ? kMax : static_cast<int64_t>(value);
+  }
+}
+
+int64_t integerOfText(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  uint64_t magnitude = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  if (text.empty() || end != text.data() + text.size()) return 0;
+  // The negative side reaches one further than the positive side.
+  const uint64_t limit = uint64_t(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+  if (error == std::errc::result_out_of_range || magnitude > limit) magnitude = limit;
+  return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+}  // namespace
+
+Json parseJSON(std::string_view text) {
+  if (nestingDepth(text) > kMaxDepth) {
+    throw Json::parse_error::create(113, 0, "exceeded max depth of " + std::to_string(kMaxDepth),
+                                    nullptr);
+  }
+  return sortedKeys(Json::parse(text));
+}
+
+std::optional<Json> tryParseJSON(std::string_view text) {
+  try {
+    return parseJSON(text);
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  }
+}
+
+Json sortedKeys(Json value) {
+  sortInPlace(value);
+  return value;
+}
+
+int64_t int64Of(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::number_integer:
+      return value.get<int64_t>();
+    case Json::value_t::number_unsigned:
+      return clampedInteger(value.get<uint64_t>());
+    case Json::value_t::number_float:
+      return clampedInteger(value.get<double>());
+    case Json::value_t::string:
+      return integerOfText(value.get_ref<const std::string&>());
+    default:
+      return 0;
+  }
+}
+
+const Json& member(const Json& object, std::string_view key) {
+  static const Json kNull;
+  if (!object.is_object()) return kNull;
+  auto found = object.find(key);
+  return found == object.end() ? kNull : *found;
+}
+
+}  // namespace gantrix

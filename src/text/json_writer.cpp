@@ -1,0 +1,182 @@
+// The JSON text the program writes. Our own writer rather than the library's
+// dump: the escapes (HTML-safe, U+2028/U+2029, U+FFFD for bad bytes) and the
+// number forms are part of what users and scripts read, byte for byte.
+#include <cmath>
+#include <string>
+
+#include "app/error.h"
+#include "text/float_text.h"
+#include "text/json.h"
+#include "text/utf8.h"
+
+namespace gantrix {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void appendUnicodeEscape(std::string& out, char32_t value) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+}
+
+// The ASCII byte's escape, or nothing when it is written as it is.
+const char* asciiEscape(char c) {
+  switch (c) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      return nullptr;
+  }
+}
+
+bool needsUnicodeEscape(unsigned char c) {
+  return c < 0x20 || c == '<' || c == '>' || c == '&';
+}
+
+void writeString(std::string& out, std::string_view text) {
+  out += '"';
+  for (size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      if (const char* escape = asciiEscape(text[pos]))
+        out += escape;
+      else if (needsUnicodeEscape(byte))
+        appendUnicodeEscape(out, byte);
+      else
+        out += text[pos];
+      ++pos;
+      continue;
+    }
+    utf8::Rune rune = utf8::decode(text, pos);
+    if (!rune.valid) out += "\\ufffd";
+    // Line and paragraph separators end a line in JavaScript source.
+    else if (rune.value == 0x2028 || rune.value == 0x2029)
+      appendUnicodeEscape(out, rune.value);
+    else
+      out.append(text, pos, rune.width);
+    pos += rune.width;
+  }
+  out += '"';
+}
+
+void writeFloat(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    throw plainError(std::string("json: unsupported value: ") + (std::isnan(value) ? "NaN"
+                                                                 : value > 0       ? "+Inf"
+                                                                                   : "-Inf"));
+  }
+  double magnitude = std::fabs(value);
+  if (magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21)) {
+    out += floattext::fixed(value);
+    return;
+  }
+  std::string text = floattext::exponent(value);
+  // Two exponent digits are the C convention; one is enough here: 1e-7.
+  size_t n = text.size();
+  if (n >= 4 && text[n - 4] == 'e' && text[n - 3] == '-' && text[n - 2] == '0') {
+    text.erase(n - 2, 1);
+  }
+  out += text;
+}
+
+class Writer {
+ public:
+  Writer(std::string& out, int indent) : out_(out), indent_(indent) {}
+
+  void value(const Json& v, int depth) {
+    switch (v.type()) {
+      case Json::value_t::null:
+        out_ += "null";
+        break;
+      case Json::value_t::boolean:
+        out_ += v.get<bool>() ? "true" : "false";
+        break;
+      case Json::value_t::number_integer:
+        out_ += std::to_string(v.get<int64_t>());
+        break;
+      case Json::value_t::number_unsigned:
+        out_ += std::to_string(v.get<uint64_t>());
+        break;
+      case Json::value_t::number_float:
+        writeFloat(out_, v.get<double>());
+        break;
+      case Json::value_t::string:
+        writeString(out_, v.get_ref<const std::string&>());
+        break;
+      case Json::value_t::array:
+        array(v, depth);
+        break;
+      case Json::value_t::object:
+        object(v, depth);
+        break;
+      default:
+        throw plainError("json: unsupported value: binary data");
+    }
+  }
+
+ private:
+  void array(const Json& v, int depth) {
+    if (v.empty()) {
+      out_ += "[]";
+      return;
+    }
+    out_ += '[';
+    bool first = true;
+    for (const Json& element : v) {
+      separate(first, depth + 1);
+      value(element, depth + 1);
+    }
+    newline(depth);
+    out_ += ']';
+  }
+
+  void object(const Json& v, int depth) {
+    if (v.empty()) {
+      out_ += "{}";
+      return;
+    }
+    out_ += '{';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      separate(first, depth + 1);
+      writeString(out_, it.key());
+      out_ += indent_ < 0 ? ":" : ": ";
+      value(it.value(), depth + 1);
+    }
+    newline(depth);
+    out_ += '}';
+  }
+
+  void separate(bool& first, int depth) {
+    if (!first) out_ += ',';
+    first = false;
+    newline(depth);
+  }
+
+  void newline(int depth) {
+    if (indent_ < 0) return;
+    out_ += '\n';
+    out_.append(static_cast<size_t>(indent_) * depth, ' ');
+  }
+
+  std::string& out_;
+  int indent_;
+};
+
+}  // namespace
+
+std::string writeJSON(const Json& value, int indent) {
+  std::string out;
+  Writer(out, indent).value(value, 0);
+  return out;
+}
+
+}  // namespace gantrix
