@@ -31,7 +31,8 @@ TEST_F(MediaDeleteTest, ClearsTheCoverNamedInAnyCase) {
   EXPECT_EQ(state.Thumbnail, "https://cdn.example/thumb.png");
   EXPECT_EQ(result.out,
             "Cover:     (none)\nThumbnail: https://cdn.example/thumb.png\nGallery:   1 of 20\n"
-            "   0  " + seededUID(0) + "  https://cdn.example/shot0.png\n");
+            "   0  " +
+                seededUID(0) + "  https://cdn.example/shot0.png\n");
 }
 
 TEST_F(MediaDeleteTest, DeletesAGalleryImageByUid) {

@@ -14,15 +14,17 @@ using testing::IsEmpty;
 
 using MediaMoveOrderTest = MediaTest;
 
-std::vector<std::string> uidsOf(const mediaState& state) { return state.uids(); }
+std::vector<std::string> uidsOf(const mediaState& state) {
+  return state.uids();
+}
 
 // The order a PUT carried, or the method and path of a request that was
 // not one.
 std::vector<std::string> sent(const std::vector<Json>& requests) {
   std::vector<std::string> lines;
   for (const Json& request : requests) {
-    std::string line = request["method"].get<std::string>() + " " +
-                       request["path"].get<std::string>();
+    std::string line =
+        request["method"].get<std::string>() + " " + request["path"].get<std::string>();
     if (request["method"] == "PUT") line += " " + writeJSON(request["body"]["json"]);
     lines.push_back(line);
   }
@@ -37,7 +39,8 @@ TEST_F(MediaMoveOrderTest, MoveSendsTheWholeNewOrder) {
   EXPECT_THAT(sent(requests()),
               ElementsAre("GET /api/v1/tool/media",
                           "PUT /api/v1/tool/media/order " + writeJSON(Json{{"order", order}})));
-  EXPECT_THAT(uidsOf(stored()), ElementsAre(seededUID(0), seededUID(2), seededUID(3), seededUID(1)));
+  EXPECT_THAT(uidsOf(stored()),
+              ElementsAre(seededUID(0), seededUID(2), seededUID(3), seededUID(1)));
   EXPECT_EQ(stored().Gallery[3].Position, 3);
   EXPECT_EQ(result.out, listing());
 }
@@ -53,8 +56,10 @@ TEST_F(MediaMoveOrderTest, MoveRefusals) {
   const Case cases[] = {
       {{seededUID(3), "--to", "4"}, 4, "Error: --to must be 0-3\n", {get}},
       {{seededUID(0), "--to", "-1"}, 4, "Error: --to must be 0-3\n", {get}},
-      {{seededUID(0), "--to", "0"}, 0,
-       "Error: " + seededUID(0) + " is not in the gallery (see gantrix media list)\n", {get}},
+      {{seededUID(0), "--to", "0"},
+       0,
+       "Error: " + seededUID(0) + " is not in the gallery (see gantrix media list)\n",
+       {get}},
       {{"hero", "--to", "0"}, 4, "Error: give a gallery image uid (see gantrix media list)\n", {}},
       {{seededUID(0)}, 4, "Error: required flag(s) \"to\" not set\n", {}},
   };

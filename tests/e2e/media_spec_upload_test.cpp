@@ -106,10 +106,10 @@ TEST_F(MediaSpecUploadTest, AFailureStopsTheSequenceAndKeepsWhatWasSent) {
     ADD_FAILURE() << "the bitmap was accepted";
   } catch (const Error& error) {
     EXPECT_TRUE(error.isUsage());
-    EXPECT_EQ(error.text(), images[11] + " is image/bmp; a screenshot must be PNG, JPEG, GIF or WebP");
+    EXPECT_EQ(error.text(),
+              images[11] + " is image/bmp; a screenshot must be PNG, JPEG, GIF or WebP");
   }
-  EXPECT_EQ(progress.str(),
-            "Uploading 10 gallery image(s)...\nUploading 2 gallery image(s)...\n");
+  EXPECT_EQ(progress.str(), "Uploading 10 gallery image(s)...\nUploading 2 gallery image(s)...\n");
   EXPECT_EQ(requests().size(), 1u);
   EXPECT_EQ(stored().Gallery.size(), 10u);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/error.h"
 #include "e2e/support/harness.h"
 #include "media/media_state.h"
 #include "unit/image_fixtures.h"
@@ -69,7 +70,7 @@ class MediaTest : public testing::Test {
   // The service requests received since the last clear.
   std::vector<Json> requests() {
     std::vector<Json> list;
-    for (const Json& entry : store.requests()["requests"]) list.push_back(entry);
+    for (const Json& entry : store.requests()) list.push_back(entry);
     return list;
   }
 };

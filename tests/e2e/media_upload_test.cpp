@@ -121,7 +121,8 @@ TEST_F(MediaUploadTest, ImagesAreRefusedBeforeAnythingIsSent) {
        "Error: small.gif is 1000x1000; a screenshot's minimum is 1280x720\n"},
       {{"media", "thumbnail", image("wide.png", fixtures::png(2048, 1152))},
        "Error: wide.png is 2048x1152; a thumbnail's maximum is 1920x1080\n"},
-      {{"media", "add", "big.png"}, "Error: big.png is 10.0 MB; a screenshot must be at most 10 MB\n"},
+      {{"media", "add", "big.png"},
+       "Error: big.png is 10.0 MB; a screenshot must be at most 10 MB\n"},
       {{"media", "add", "missing.png"},
        "Error: cannot open image missing.png: No such file or directory\n"},
       {{"media", "add", "shots"}, "Error: shots is a directory, not an image\n"},
@@ -168,16 +169,25 @@ TEST_F(MediaUploadTest, TheStoreChecksWhatItReceives) {
     std::vector<std::string> files;
     int64_t code;
     std::string message;
+    std::string field = "file";
   };
   const Case cases[] = {
-      {{{"kind", "cover"}}, {square}, 4151, "square.png is 1000x1000; a cover's minimum is 1024x576"},
+      {{{"kind", "cover"}},
+       {square},
+       4151,
+       "square.png is 1000x1000; a cover's minimum is 1024x576"},
       {{{"kind", "banner"}}, {fine}, 4150, "kind must be cover, thumbnail or gallery"},
       {{{"kind", "cover"}}, {fine, fine}, 4150, "cover takes exactly one image"},
+      {{{"kind", "gallery"}},
+       std::vector<std::string>(11, fine),
+       4150,
+       "add 1-10 gallery images at a time"},
       {{{"kind", "gallery"}, {"position", "first"}}, {fine}, 4150, "position must be a number"},
+      {{{"kind", "gallery"}}, {fine}, 4150, "images go in parts named file", "image"},
   };
   for (const Case& c : cases) {
     std::vector<net::formFile> files;
-    for (const std::string& path : c.files) files.push_back({.Field = "file", .Path = path});
+    for (const std::string& path : c.files) files.push_back({.Field = c.field, .Path = path});
     try {
       client.PostMultipart(client.buildURL("/tool/media"), c.fields, files);
       ADD_FAILURE() << c.message << ": accepted";
