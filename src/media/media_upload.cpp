@@ -49,12 +49,12 @@ mediaState addMedia(net::Client& client, std::string_view kind,
                                          mediaFields(kind, position), mediaFiles(paths)));
 }
 
-std::optional<mediaState> uploadMediaSpec(net::Client& client, const MediaSpec* spec,
+std::optional<mediaState> uploadMediaSpec(net::Client& client, const std::optional<MediaSpec>& spec,
                                           const std::vector<std::string>& images,
                                           std::ostream& progress) {
   std::optional<mediaState> last;
   std::vector<std::string> gallery = images;
-  if (spec != nullptr) {
+  if (spec) {
     gallery.insert(gallery.end(), spec->Gallery.begin(), spec->Gallery.end());
     for (const auto& [kind, path] :
          {std::pair<std::string_view, const std::string&>{"cover", spec->Cover},

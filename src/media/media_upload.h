@@ -35,7 +35,7 @@ mediaState addMedia(net::Client& client, std::string_view kind,
 // announced on `progress`. Gives the state of the last upload, or nothing
 // when there was nothing to send. A failure stops the sequence; what was
 // sent before it stays on the service.
-std::optional<mediaState> uploadMediaSpec(net::Client& client, const MediaSpec* spec,
+std::optional<mediaState> uploadMediaSpec(net::Client& client, const std::optional<MediaSpec>& spec,
                                           const std::vector<std::string>& images,
                                           std::ostream& progress);
 

@@ -55,7 +55,7 @@ TEST_F(MediaSpecUploadTest, CoverThumbnailThenTheGalleryInBatchesOfTen) {
   MediaSpec spec{.Cover = path(shot("cover.png")),
                  .Thumbnail = path(image("thumb.png", fixtures::png(960, 540))),
                  .Gallery = shots("gallery", 10)};
-  std::optional<mediaState> last = uploadMediaSpec(client, &spec, images, progress);
+  std::optional<mediaState> last = uploadMediaSpec(client, spec, images, progress);
 
   EXPECT_EQ(progress.str(), "Uploading cover " + spec.Cover + "...\nUploading thumbnail " +
                                 spec.Thumbnail +
@@ -82,7 +82,7 @@ TEST_F(MediaSpecUploadTest, CoverThumbnailThenTheGalleryInBatchesOfTen) {
 
 TEST_F(MediaSpecUploadTest, AThumbnailAloneIsOneUpload) {
   MediaSpec spec{.Thumbnail = path(image("thumb.gif", fixtures::gif(1920, 1080)))};
-  std::optional<mediaState> last = uploadMediaSpec(client, &spec, {}, progress);
+  std::optional<mediaState> last = uploadMediaSpec(client, spec, {}, progress);
   EXPECT_EQ(progress.str(), "Uploading thumbnail " + spec.Thumbnail + "...\n");
   EXPECT_EQ(requests().size(), 1u);
   ASSERT_TRUE(last.has_value());
@@ -92,8 +92,8 @@ TEST_F(MediaSpecUploadTest, AThumbnailAloneIsOneUpload) {
 
 TEST_F(MediaSpecUploadTest, NothingToSendGivesNoState) {
   MediaSpec empty;
-  EXPECT_FALSE(uploadMediaSpec(client, &empty, {}, progress).has_value());
-  EXPECT_FALSE(uploadMediaSpec(client, nullptr, {}, progress).has_value());
+  EXPECT_FALSE(uploadMediaSpec(client, empty, {}, progress).has_value());
+  EXPECT_FALSE(uploadMediaSpec(client, std::nullopt, {}, progress).has_value());
   EXPECT_EQ(progress.str(), "");
   EXPECT_THAT(requests(), IsEmpty());
 }
@@ -102,7 +102,7 @@ TEST_F(MediaSpecUploadTest, AFailureStopsTheSequenceAndKeepsWhatWasSent) {
   std::vector<std::string> images = shots("image", 12);
   fixtures::writeFile(images[11], fixtures::bmp(1920, 1080));
   try {
-    uploadMediaSpec(client, nullptr, images, progress);
+    uploadMediaSpec(client, std::nullopt, images, progress);
     ADD_FAILURE() << "the bitmap was accepted";
   } catch (const Error& error) {
     EXPECT_TRUE(error.isUsage());
