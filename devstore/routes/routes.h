@@ -9,11 +9,13 @@ namespace devstore {
 
 void addInfoRoutes(Router& router);
 void addMediaRoutes(Router& router);
+void addSymbolsRoutes(Router& router);
 
 // All domains, in one place for main.
 inline void addStoreRoutes(Router& router) {
   addInfoRoutes(router);
   addMediaRoutes(router);
+  addSymbolsRoutes(router);
 }
 
 // The media state as the services report it: the game's uid, then every

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "game/info_command.h"
 #include "media/media_commands.h"
+#include "symbols/symbols_command.h"
 
 namespace gantrix {
 namespace {
@@ -60,6 +61,7 @@ cli::Command rootCommand() {
 cli::Command commandTree() {
   cli::Command root = rootCommand();
   // Registration order; help lists commands by name.
+  root.add(symbolsCommand());
   root.add(mediaCommand());
   root.add(infoCommand());
   return root;
