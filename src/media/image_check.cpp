@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/error.h"
+#include "archive/file_handle.h"
 #include "media/image_file.h"
 #include "media/image_header.h"
 #include "media/mime_sniff.h"
@@ -67,14 +68,20 @@ void checkImageContent(std::string_view name, ImageBytes& bytes, int64_t size,
 }
 
 void checkImage(const std::string& path, const imageSlot& slot) {
-  ImageFile file;
-  std::string error;
-  if (!file.open(path, error))
-    throw usageError(fmt::format("cannot open image {}: {}", path, error));
-  ImageFile::Info info;
-  if (!file.stat(info, error))
-    throw usageError(fmt::format("cannot read image {}: {}", path, error));
+  FileHandle handle;
+  try {
+    handle = FileHandle::openRead(path);
+  } catch (const std::exception& error) {
+    throw usageError(fmt::format("cannot open image {}: {}", path, systemMessage(error)));
+  }
+  FileInfo info;
+  try {
+    info = handle.info();
+  } catch (const std::exception& error) {
+    throw usageError(fmt::format("cannot read image {}: {}", path, systemMessage(error)));
+  }
   if (info.directory) throw usageError(fmt::format("{} is a directory, not an image", path));
+  ImageFile file(std::move(handle), info.size);
   checkImageContent(path, file, info.size, slot);
 }
 
