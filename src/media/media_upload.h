@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "manifest/media_spec.h"
+#include "manifest/manifest.h"
 #include "media/media_state.h"
 #include "net/client.h"
 
