@@ -49,16 +49,17 @@ mediaState addMedia(net::Client& client, std::string_view kind,
                                          mediaFields(kind, position), mediaFiles(paths)));
 }
 
-std::optional<mediaState> uploadMediaSpec(net::Client& client, const std::optional<MediaSpec>& spec,
+std::optional<mediaState> uploadMediaSpec(net::Client& client,
+                                          const std::optional<MediaSpec>& media,
                                           const std::vector<std::string>& images,
                                           std::ostream& progress) {
   std::optional<mediaState> last;
   std::vector<std::string> gallery = images;
-  if (spec) {
-    gallery.insert(gallery.end(), spec->Gallery.begin(), spec->Gallery.end());
+  if (media) {
+    gallery.insert(gallery.end(), media->Gallery.begin(), media->Gallery.end());
     for (const auto& [kind, path] :
-         {std::pair<std::string_view, const std::string&>{"cover", spec->Cover},
-          {"thumbnail", spec->Thumbnail}}) {
+         {std::pair<std::string_view, const std::string&>{"cover", media->Cover},
+          {"thumbnail", media->Thumbnail}}) {
       if (path.empty()) continue;
       progress << fmt::format("Uploading {} {}...\n", kind, path);
       last = addMedia(client, kind, {path}, -1);

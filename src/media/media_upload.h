@@ -31,11 +31,12 @@ mediaState addMedia(net::Client& client, std::string_view kind,
                     const std::vector<std::string>& paths, int64_t position);
 
 // The images of a build file: the cover, the thumbnail, then `images`
-// followed by the spec's gallery, appended in batches of 10. Each upload is
-// announced on `progress`. Gives the state of the last upload, or nothing
+// followed by the media record's gallery, appended in batches of 10. Each
+// upload is announced on `progress`. Gives the state of the last upload, or nothing
 // when there was nothing to send. A failure stops the sequence; what was
 // sent before it stays on the service.
-std::optional<mediaState> uploadMediaSpec(net::Client& client, const std::optional<MediaSpec>& spec,
+std::optional<mediaState> uploadMediaSpec(net::Client& client,
+                                          const std::optional<MediaSpec>& media,
                                           const std::vector<std::string>& images,
                                           std::ostream& progress);
 

@@ -15,7 +15,7 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 
-class MediaSpecUploadTest : public MediaTest {
+class MediaManifestUploadTest : public MediaTest {
  protected:
   net::Client client{store.url(), store.accessToken(), store.secretKey()};
   std::ostringstream progress;
@@ -48,21 +48,21 @@ std::vector<std::string> namesOf(const std::vector<std::string>& paths) {
   return names;
 }
 
-TEST_F(MediaSpecUploadTest, CoverThumbnailThenTheGalleryInBatchesOfTen) {
+TEST_F(MediaManifestUploadTest, CoverThumbnailThenTheGalleryInBatchesOfTen) {
   store.seed({{"media", {{"gallery_max", 30}}}});
   store.clearRequests();
   std::vector<std::string> images = shots("image", 15);
-  MediaSpec spec{.Cover = path(shot("cover.png")),
-                 .Thumbnail = path(image("thumb.png", fixtures::png(960, 540))),
-                 .Gallery = shots("gallery", 10)};
-  std::optional<mediaState> last = uploadMediaSpec(client, spec, images, progress);
+  MediaSpec media{.Cover = path(shot("cover.png")),
+                  .Thumbnail = path(image("thumb.png", fixtures::png(960, 540))),
+                  .Gallery = shots("gallery", 10)};
+  std::optional<mediaState> last = uploadMediaSpec(client, media, images, progress);
 
-  EXPECT_EQ(progress.str(), "Uploading cover " + spec.Cover + "...\nUploading thumbnail " +
-                                spec.Thumbnail +
+  EXPECT_EQ(progress.str(), "Uploading cover " + media.Cover + "...\nUploading thumbnail " +
+                                media.Thumbnail +
                                 "...\nUploading 10 gallery image(s)...\nUploading 10 gallery "
                                 "image(s)...\nUploading 5 gallery image(s)...\n");
   std::vector<std::string> gallery = namesOf(images);
-  for (const std::string& name : namesOf(spec.Gallery)) gallery.push_back(name);
+  for (const std::string& name : namesOf(media.Gallery)) gallery.push_back(name);
   std::vector<std::vector<std::string>> batches = uploadedNames(requests());
   ASSERT_EQ(batches.size(), 5u);
   EXPECT_THAT(batches[0], ElementsAre("cover.png"));
@@ -80,17 +80,17 @@ TEST_F(MediaSpecUploadTest, CoverThumbnailThenTheGalleryInBatchesOfTen) {
     EXPECT_TRUE(last->Gallery[i].URL.ends_with("/" + gallery[i])) << i;
 }
 
-TEST_F(MediaSpecUploadTest, AThumbnailAloneIsOneUpload) {
-  MediaSpec spec{.Thumbnail = path(image("thumb.gif", fixtures::gif(1920, 1080)))};
-  std::optional<mediaState> last = uploadMediaSpec(client, spec, {}, progress);
-  EXPECT_EQ(progress.str(), "Uploading thumbnail " + spec.Thumbnail + "...\n");
+TEST_F(MediaManifestUploadTest, AThumbnailAloneIsOneUpload) {
+  MediaSpec media{.Thumbnail = path(image("thumb.gif", fixtures::gif(1920, 1080)))};
+  std::optional<mediaState> last = uploadMediaSpec(client, media, {}, progress);
+  EXPECT_EQ(progress.str(), "Uploading thumbnail " + media.Thumbnail + "...\n");
   EXPECT_EQ(requests().size(), 1u);
   ASSERT_TRUE(last.has_value());
   EXPECT_FALSE(last->Thumbnail.empty());
   EXPECT_EQ(last->Cover, "");
 }
 
-TEST_F(MediaSpecUploadTest, NothingToSendGivesNoState) {
+TEST_F(MediaManifestUploadTest, NothingToSendGivesNoState) {
   MediaSpec empty;
   EXPECT_FALSE(uploadMediaSpec(client, empty, {}, progress).has_value());
   EXPECT_FALSE(uploadMediaSpec(client, std::nullopt, {}, progress).has_value());
@@ -98,7 +98,7 @@ TEST_F(MediaSpecUploadTest, NothingToSendGivesNoState) {
   EXPECT_THAT(requests(), IsEmpty());
 }
 
-TEST_F(MediaSpecUploadTest, AFailureStopsTheSequenceAndKeepsWhatWasSent) {
+TEST_F(MediaManifestUploadTest, AFailureStopsTheSequenceAndKeepsWhatWasSent) {
   std::vector<std::string> images = shots("image", 12);
   fixtures::writeFile(images[11], fixtures::bmp(1920, 1080));
   try {
