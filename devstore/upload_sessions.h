@@ -4,6 +4,7 @@
 // reading the file again.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -37,7 +38,7 @@ struct UploadSession {
   int64_t received = 0;  // bytes accepted, all at the start of `data`
   Sha256 sum;            // of the bytes accepted
   gantrix::TempFile data;
-  bool closed = false;  // finished, expired or taken over: its id is gone
+  std::atomic<bool> closed = false;  // finished, expired or taken over: its id is gone
 };
 
 class UploadSessions {
@@ -69,8 +70,5 @@ class UploadSessions {
   std::chrono::seconds ttl_;
   size_t maxOpen_;
 };
-
-// A random uid in the 8-4-4-4-12 form, lower-case hex.
-std::string newUID();
 
 }  // namespace devstore

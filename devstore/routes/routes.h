@@ -11,6 +11,8 @@ void addInfoRoutes(Router& router);
 void addBuildsRoutes(Router& router);
 void addMediaRoutes(Router& router);
 void addSymbolsRoutes(Router& router);
+void addBuildCreateRoutes(Router& router);
+void addUploadRoutes(Router& router);
 
 // All domains, in one place for main.
 inline void addStoreRoutes(Router& router) {
@@ -18,6 +20,8 @@ inline void addStoreRoutes(Router& router) {
   addMediaRoutes(router);
   addSymbolsRoutes(router);
   addBuildsRoutes(router);
+  addBuildCreateRoutes(router);
+  addUploadRoutes(router);
 }
 
 // The media state as the services report it: the game's uid, then every
