@@ -102,11 +102,7 @@ TEST(BuildIDsTest, LinesForCrashReportersAndCI) {
        "  build_id: u1\n"
        "  KORVANE_GAMES_BUILD_ID=u1\n"
        "  Crash reporter: X-App-Id= X-Build-Id=u1\n"},
-      {"no data object",
-       nullptr,
-       "linux",
-       "arm64",
-       "",
+      {"no data object", nullptr, "linux", "arm64", "",
        "Build ready for crash reporters and CI.\n"
        "  platform: linux/arm64\n"
        "  build_id: \n"
@@ -137,8 +133,8 @@ TEST(BuildIDsTest, ResultRecordWritesSetMembersInOrder) {
 }
 
 TEST(PlatformBuildTest, WhichListedBuildIsReused) {
-  Json wanted = {{"build_id", "b"},       {"version", "1.0"}, {"build_type", "game"},
-                 {"os", "linux"},         {"arch", "x86_64"}, {"channel", "stable"}};
+  Json wanted = {{"build_id", "b"}, {"version", "1.0"}, {"build_type", "game"},
+                 {"os", "linux"},   {"arch", "x86_64"}, {"channel", "stable"}};
   auto with = [&wanted](const char* key, Json value) {
     Json build = wanted;
     if (value.is_null())
@@ -159,7 +155,9 @@ TEST(PlatformBuildTest, WhichListedBuildIsReused) {
       {"app differs", with("app", "tools"), "", false},
       {"app wanted and equal", with("app", "tools"), "tools", true},
       {"app wanted, build has none", wanted, "tools", false},
-      {"build_uid only", with("build_uid", "u").patch(Json::parse(R"([{"op":"remove","path":"/build_id"}])")), "", true},
+      {"build_uid only",
+       with("build_uid", "u").patch(Json::parse(R"([{"op":"remove","path":"/build_id"}])")), "",
+       true},
       {"no id", with("build_id", ""), "", false},
       {"channel differs", with("channel", "beta"), "", false},
       {"type differs", with("build_type", "tool"), "", false},

@@ -71,8 +71,12 @@ struct UploadRun {
 Json session(const std::string& id, int64_t current = 0) {
   return {{"session_id", id}, {"current_size", current}};
 }
-Json at(int64_t current) { return {{"current_size", current}}; }
-Json done() { return {{"file_uid", "f-1"}, {"status", "ready"}}; }
+Json at(int64_t current) {
+  return {{"current_size", current}};
+}
+Json done() {
+  return {{"file_uid", "f-1"}, {"status", "ready"}};
+}
 std::string chunk(const std::string& id, int64_t position, int64_t length) {
   return id + " " + std::to_string(position) + "+" + std::to_string(length);
 }
@@ -83,8 +87,9 @@ TEST(ChunkLoopTest, SendsEveryChunkAndReportsEachStep) {
   // A reply without current_size advances by the chunk's length.
   run.service.chunks = {at(C), Json::object(), done()};
   EXPECT_EQ(run.upload(2 * C + 5), done());
-  EXPECT_EQ(run.service.calls, (std::vector<std::string>{"open", chunk("s1", 0, C),
-                                                         chunk("s1", C, C), chunk("s1", 2 * C, 5)}));
+  EXPECT_EQ(run.service.calls,
+            (std::vector<std::string>{"open", chunk("s1", 0, C), chunk("s1", C, C),
+                                      chunk("s1", 2 * C, 5)}));
   EXPECT_EQ(run.progress.str(),
             "  upload session s1 (32.0 MB in 16.0 MB chunks)\n"
             "  uploaded 16.0 MB of 32.0 MB (50%)\n"
@@ -113,14 +118,26 @@ TEST(ChunkLoopTest, EndsWithoutFileUIDOrSessionIDAsServiceErrors) {
     size_t calls;
   };
   const Case cases[] = {
-      {"session already complete", session("s1", C), {}, "the upload finished without a file_uid",
+      {"session already complete",
+       session("s1", C),
+       {},
+       "the upload finished without a file_uid",
        1},
-      {"last chunk without file_uid", session("s1"), {at(C)},
-       "the upload finished without a file_uid", 2},
-      {"no session id", {{"current_size", 0}}, {}, "the upload service did not return a session_id",
+      {"last chunk without file_uid",
+       session("s1"),
+       {at(C)},
+       "the upload finished without a file_uid",
+       2},
+      {"no session id",
+       {{"current_size", 0}},
+       {},
+       "the upload service did not return a session_id",
        1},
-      {"session id not a text", {{"session_id", 7}}, {},
-       "the upload service did not return a session_id", 1},
+      {"session id not a text",
+       {{"session_id", 7}},
+       {},
+       "the upload service did not return a session_id",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,10 +158,10 @@ TEST(ChunkLoopTest, ResumesAtOnceWhereTheServiceSays) {
                         apiError(409, 4044, "wrong position", {{"current_size", C}}), at(2 * C),
                         done()};
   run.upload(3 * C);
-  EXPECT_EQ(run.service.calls,
-            (std::vector<std::string>{"open", chunk("s1", 0, C), chunk("s1", C, C),
-                                      chunk("s1", 2 * C, C), chunk("s1", C, C),
-                                      chunk("s1", 2 * C, C)}));
+  EXPECT_EQ(
+      run.service.calls,
+      (std::vector<std::string>{"open", chunk("s1", 0, C), chunk("s1", C, C), chunk("s1", 2 * C, C),
+                                chunk("s1", C, C), chunk("s1", 2 * C, C)}));
   EXPECT_NE(run.progress.str().find("  uploaded 32.0 MB of 48.0 MB (67%)\n"
                                     "  resuming at byte 16777216\n"
                                     "  uploaded 32.0 MB of 48.0 MB (67%)\n"),
@@ -178,7 +195,8 @@ TEST(ChunkLoopTest, RetriesAChunkFourTimesThenGivesTheFifthError) {
   UploadRun run;
   run.service.sessions = {session("s1")};
   run.service.chunks = {at(C)};
-  for (int i = 1; i <= 5; ++i) run.service.chunks.push_back(networkError("reset " + std::to_string(i)));
+  for (int i = 1; i <= 5; ++i)
+    run.service.chunks.push_back(networkError("reset " + std::to_string(i)));
   Error error = run.failure(2 * C);
   EXPECT_TRUE(error.isNetwork());
   EXPECT_EQ(error.text(), "network error: reset 5");
