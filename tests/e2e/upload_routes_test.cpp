@@ -138,7 +138,9 @@ TEST_F(UploadRoutesTest, ChunksMustContinueTheSession) {
     EXPECT_EQ(reply["status"], step.status) << step.name << " " << reply.dump();
     EXPECT_EQ(code(reply), step.code) << step.name;
     const Json& data = step.code == 0 ? reply["data"] : reply["error"]["data"];
-    if (!step.currentSize.is_null()) EXPECT_EQ(data["current_size"], step.currentSize) << step.name;
+    if (!step.currentSize.is_null()) {
+      EXPECT_EQ(data["current_size"], step.currentSize) << step.name;
+    }
   }
   Json file = store.state()["builds"][0]["files"][0];
   EXPECT_EQ(file["size"], 10);
