@@ -9,15 +9,15 @@
 namespace devstore {
 namespace {
 
-const std::set<std::string> kRuleFields = {"method",       "path",
-                                           "skip",         "times",
-                                           "drop",         "drop_after_bytes",
-                                           "status",       "code",
-                                           "message",      "data",
-                                           "body",         "body_base64",
-                                           "content_type", "gzip",
-                                           "redirect",     "redirect_status",
-                                           "delay_ms",     "headers",
+const std::set<std::string> kRuleFields = {"method",        "path",
+                                           "skip",          "times",
+                                           "drop",          "drop_after_bytes",
+                                           "status",        "code",
+                                           "message",       "data",
+                                           "body",          "body_base64",
+                                           "content_type",  "gzip",
+                                           "redirect",      "redirect_status",
+                                           "delay_ms",      "headers",
                                            "expire_session"};
 
 const Json& field(const Json& rule, const char* name) {

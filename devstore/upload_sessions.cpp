@@ -23,8 +23,9 @@ std::optional<std::string> UploadSessions::open(const UploadTarget& target) {
   dropExpiredLocked(now);
   auto session = std::make_shared<UploadSession>();
   session->target = target;
-  auto same = std::find_if(sessions_.begin(), sessions_.end(),
-                           [&](const auto& entry) { return entry.second.session->target == target; });
+  auto same = std::find_if(sessions_.begin(), sessions_.end(), [&](const auto& entry) {
+    return entry.second.session->target == target;
+  });
   if (same != sessions_.end()) {
     UploadSession& old = *same->second.session;
     // A chunk still being received into the old session finishes first.

@@ -23,11 +23,10 @@ struct Limit {
   const char* name;
   size_t maxBytes;
 };
-constexpr Limit kTextLimits[] = {{"build", 255},        {"build_type", 32}, {"version", 32},
-                                 {"title", 255},        {"description", 10000},
-                                 {"engine_version", 32}, {"app", 32},        {"app_name", 80},
-                                 {"demo_url", 255},     {"os", 16},         {"arch", 16},
-                                 {"channel", 32}};
+constexpr Limit kTextLimits[] = {{"build", 255}, {"build_type", 32},     {"version", 32},
+                                 {"title", 255}, {"description", 10000}, {"engine_version", 32},
+                                 {"app", 32},    {"app_name", 80},       {"demo_url", 255},
+                                 {"os", 16},     {"arch", 16},           {"channel", 32}};
 constexpr size_t kMaxChangelog = 100;
 
 std::string textField(const Json& body, const char* name) {

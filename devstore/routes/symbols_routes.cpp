@@ -56,7 +56,8 @@ void uploadSymbols(ApiCall& call) {
   if (form.tooLarge) return call.fail(413, kTooLarge, "a symbols upload can be at most 1 GB");
   const std::string uid = form.fields["build_id"];
   if (uid.empty()) return call.fail(400, kBuildUnknown, "build_id is missing");
-  bool known = call.store.read([&](const Json& state) { return storedBuild(state, uid) != nullptr; });
+  bool known =
+      call.store.read([&](const Json& state) { return storedBuild(state, uid) != nullptr; });
   if (!known) return call.fail(404, kBuildNotFound, "no build " + uid + " for this game");
   const std::string checksum = form.fields["checksum"];
   if (!isChecksum(checksum))

@@ -87,13 +87,12 @@ std::optional<Refusal> targetProblem(const UploadTarget& target, const Store& st
                        : key == std::string("arch") ? target.arch
                                                     : target.channel;
     if (!registered.empty() && registered != sent)
-      return Refusal{400, kInvalidField, fmt::format("{} {} is not the build's {}", key, sent,
-                                                     registered)};
+      return Refusal{400, kInvalidField,
+                     fmt::format("{} {} is not the build's {}", key, sent, registered)};
   }
   if (!isChecksum(target.checksum))
     return Refusal{400, kInvalidField, "checksum must be 64 lower-case hexadecimal digits"};
-  if (!endsWithZip(target.filename))
-    return Refusal{400, kInvalidField, "build files must be .zip"};
+  if (!endsWithZip(target.filename)) return Refusal{400, kInvalidField, "build files must be .zip"};
   return std::nullopt;
 }
 
@@ -128,14 +127,14 @@ Json entryNames(gantrix::FileHandle& file, int64_t& count) {
 
 // Records the accepted file on its build (a build carries one file: a new
 // upload replaces it) and answers with its uid.
-void acceptFile(ApiCall& call, const UploadTarget& target, int64_t size,
-                gantrix::FileHandle& bytes, Json extra = Json::object()) {
+void acceptFile(ApiCall& call, const UploadTarget& target, int64_t size, gantrix::FileHandle& bytes,
+                Json extra = Json::object()) {
   int64_t entryCount = 0;
   Json entries = entryNames(bytes, entryCount);
   std::string fileUID = newUID();
-  Json record = {{"filename", target.filename}, {"checksum", target.checksum},
-                 {"size", size},                {"file_uid", fileUID},
-                 {"entries", entries},          {"entry_count", entryCount}};
+  Json record = {
+      {"filename", target.filename}, {"checksum", target.checksum}, {"size", size},
+      {"file_uid", fileUID},         {"entries", entries},          {"entry_count", entryCount}};
   bool stored = false;
   call.store.update([&](Json& state) {
     if (Json* build = storedBuild(state, target.buildID)) {
@@ -234,8 +233,7 @@ void chunkUpload(ApiCall& call, UploadSessions& sessions, const std::string& id)
   std::optional<ContentRange> range =
       parseContentRange(call.http.get_header_value("Content-Range"));
   if (!range)
-    return call.fail(400, kUploadUnreadable,
-                     "a chunk needs Content-Range: bytes FIRST-LAST/TOTAL");
+    return call.fail(400, kUploadUnreadable, "a chunk needs Content-Range: bytes FIRST-LAST/TOTAL");
   {
     std::lock_guard lock(session->mutex);
     receiveChunk(call, *session, *range);
@@ -260,8 +258,7 @@ void openSession(ApiCall& call, UploadSessions& sessions) {
   if (auto refusal = targetProblem(target, call.store))
     return call.fail(refusal->status, refusal->code, refusal->message);
   std::optional<std::string> id = sessions.open(target);
-  if (!id)
-    return call.fail(429, kTooManySessions, "too many open upload sessions for this game");
+  if (!id) return call.fail(429, kTooManySessions, "too many open upload sessions for this game");
   std::shared_ptr<UploadSession> session = sessions.find(*id);
   call.ok({{"session_id", *id}, {"current_size", session ? session->received : 0}});
 }

@@ -84,8 +84,8 @@ void runAddfiles(Context& context) {
   std::string assetPath = context.options().text("asset");
   ParsedConfig config = ParseYAML(assetPath, context.err());
   if (config.Spec != "addfiles")
-    throw usageError(fmt::format("{} has spec {}; gantrix addfiles needs spec: addfiles",
-                                 assetPath, quoted(config.Spec)));
+    throw usageError(fmt::format("{} has spec {}; gantrix addfiles needs spec: addfiles", assetPath,
+                                 quoted(config.Spec)));
   if (config.FilesAsset) applyOptions(context.options(), *config.FilesAsset);
   net::Client client = deployClient(context);
   ProcessFiles(context, client, config);

@@ -33,8 +33,8 @@ std::string buildIDOf(const Json& build) {
   return id.empty() ? textOf(build, "build_uid") : id;
 }
 
-void printBuildIDs(std::ostream& out, const Json& build, std::string_view os,
-                   std::string_view arch, std::string_view channel) {
+void printBuildIDs(std::ostream& out, const Json& build, std::string_view os, std::string_view arch,
+                   std::string_view channel) {
   std::string appID = textOf(build, "app_id");
   std::string buildID = buildIDOf(build);
   out << "Build ready for crash reporters and CI.\n";

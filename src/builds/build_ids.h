@@ -36,7 +36,7 @@ std::string buildIDOf(const Json& build);
 // The lines for crash reporters and CI: the platform (when there is an OS),
 // the app id (when the build has one), the build id, each app and build id
 // also as a KORVANE_GAMES_* assignment, and the crash-reporter headers.
-void printBuildIDs(std::ostream& out, const Json& build, std::string_view os,
-                   std::string_view arch, std::string_view channel);
+void printBuildIDs(std::ostream& out, const Json& build, std::string_view os, std::string_view arch,
+                   std::string_view channel);
 
 }  // namespace gantrix

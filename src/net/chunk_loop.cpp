@@ -37,8 +37,7 @@ std::string percentText(int64_t position, int64_t size) {
 Session openSession(ChunkService& service, std::ostream& progress, int64_t size,
                     const Pause& pause) {
   Json data = withRetry(
-      progress, "opening the upload session", [&service] { return service.openSession(); },
-      pause);
+      progress, "opening the upload session", [&service] { return service.openSession(); }, pause);
   const Json& id = member(data, "session_id");
   Session session{.id = id.is_string() ? id.get<std::string>() : "",
                   .position = int64Of(member(data, "current_size"))};

@@ -32,10 +32,9 @@ class ServiceChunks final : public ChunkService {
 
   Json sendChunk(const std::string& sessionID, int64_t position, int64_t length) override {
     formFile chunk{.Field = "file", .Path = file_.path, .Offset = position, .Length = length};
-    return client_.PostMultipart(
-        client_.filesURL("/tool/upload/files"), {}, {chunk},
-        {{"X-Upload-Session-ID", sessionID},
-         {"Content-Range", contentRange(position, length, file_.size)}});
+    return client_.PostMultipart(client_.filesURL("/tool/upload/files"), {}, {chunk},
+                                 {{"X-Upload-Session-ID", sessionID},
+                                  {"Content-Range", contentRange(position, length, file_.size)}});
   }
 
  private:
@@ -58,8 +57,8 @@ std::vector<formField> singleUploadFields(const BuildFileUpload& file) {
 Json uploadBuildFile(Client& client, std::ostream& progress, const BuildFileUpload& file,
                      const Pause& pause) {
   if (file.size < 1 || file.size > kMaxBuildFileSize)
-    throw usageError(fmt::format("{} is {}; build files must be between 1 byte and 5 GB",
-                                 file.path, sizeText(file.size)));
+    throw usageError(fmt::format("{} is {}; build files must be between 1 byte and 5 GB", file.path,
+                                 sizeText(file.size)));
   if (file.size > singleUploadLimit) return uploadInChunks(client, progress, file, pause);
   std::string url = client.filesURL("/tool/upload/files");
   std::vector<formField> fields = singleUploadFields(file);
