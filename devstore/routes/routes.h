@@ -9,11 +9,23 @@ namespace devstore {
 
 void addInfoRoutes(Router& router);
 void addMediaRoutes(Router& router);
+void addLobbyRoutes(Router& router);
+void addProgressRoutes(Router& router);
+void addItemsRoutes(Router& router);
+void addItemIconRoutes(Router& router);
+void addItemGiftRoutes(Router& router);
+void addMintKeyRoutes(Router& router);
 
 // All domains, in one place for main.
 inline void addStoreRoutes(Router& router) {
   addInfoRoutes(router);
   addMediaRoutes(router);
+  addLobbyRoutes(router);
+  addProgressRoutes(router);
+  addItemsRoutes(router);
+  addItemIconRoutes(router);
+  addItemGiftRoutes(router);
+  addMintKeyRoutes(router);
 }
 
 // The media state as the services report it: the game's uid, then every

@@ -4,6 +4,10 @@
 
 #include "app/settings.h"
 #include "game/info_command.h"
+#include "game/items_command.h"
+#include "game/lobby_command.h"
+#include "game/mint_key_command.h"
+#include "game/progress_command.h"
 #include "media/media_commands.h"
 
 namespace gantrix {
@@ -62,6 +66,10 @@ cli::Command commandTree() {
   // Registration order; help lists commands by name.
   root.add(mediaCommand());
   root.add(infoCommand());
+  root.add(lobbyCommand());
+  root.add(progressCommand());
+  root.add(itemsCommand());
+  root.add(mintKeyCommand());
   return root;
 }
 
