@@ -22,7 +22,8 @@ inline bool isInteger(const Json& value) {
   return value.is_number_integer();
 }
 inline bool isPositive(const Json& value) {
-  return value.is_number_unsigned() || (value.is_number_integer() && value.get<int64_t>() > 0);
+  if (value.is_number_unsigned()) return value.get<uint64_t>() > 0;
+  return value.is_number_integer() && value.get<int64_t>() > 0;
 }
 
 inline bool isTextList(const Json& value) {

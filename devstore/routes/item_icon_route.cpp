@@ -1,4 +1,7 @@
 // Item icons: a square PNG, JPEG, GIF or WebP image, judged from its bytes.
+// stb's own code trips GCC's flow analysis once inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -6,20 +9,24 @@
 #define STBI_ONLY_GIF
 #define STBI_NO_STDIO
 #include <stb_image.h>
+#pragma GCC diagnostic pop
 #include <webp/decode.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "routes/checks.h"
-#include "routes/form_upload.h"
 #include "routes/item_records.h"
 #include "routes/routes.h"
+#include "upload_form.h"
 
 namespace devstore {
 namespace {
 
 // Icons are small; anything larger is refused without keeping it.
-constexpr size_t kMaxIcon = 2 * 1024 * 1024;
+constexpr int64_t kMaxIcon = 2 * 1024 * 1024;
+constexpr int64_t kUploadUnreadable = 4037;
 
 struct ImageInfo {
   std::string extension;  // empty when the bytes are no image we take
@@ -44,18 +51,23 @@ ImageInfo imageInfo(const std::string& bytes) {
   return info;
 }
 
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 void uploadIcon(ApiCall& call) {
-  std::string image;
-  bool tooLarge = false;
-  std::optional<FormUpload> upload = readFormUpload(call, "file", [&](std::string_view bytes) {
-    tooLarge = tooLarge || image.size() + bytes.size() > kMaxIcon;
-    if (!tooLarge) image.append(bytes);
-  });
-  if (!upload) return;
-  if (tooLarge) return call.fail(413, kBodyTooLarge, "the icon is larger than 2 MB");
-  Json id = Json::parse(upload->fields["itemdef_id"], nullptr, false);
+  UploadForm form = readUploadForm(call, kMaxIcon);
+  if (!form.error.empty())
+    return call.fail(400, kUploadUnreadable, "the upload body could not be read: " + form.error);
+  if (form.tooLarge) return call.fail(413, kBodyTooLarge, "the icon is larger than 2 MB");
+  if (!form.hasFile || form.fileField != "file")
+    return call.fail(400, kUploadUnreadable, "the upload has no file part named file");
+  Json id = Json::parse(form.fields["itemdef_id"], nullptr, false);
   if (!isPositive(id)) return call.fail(400, kBadRequest, "itemdef_id must be a positive integer");
-  ImageInfo info = imageInfo(image);
+  ImageInfo info = imageInfo(fileBytes(form.file.path()));
   if (info.extension.empty())
     return call.fail(400, kBadRequest, "the icon must be a PNG, JPEG, GIF or WebP image");
   if (info.width != info.height)

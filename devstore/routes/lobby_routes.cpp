@@ -1,19 +1,22 @@
-// Lobby packs and settings. A published pack is checked as it streams in
-// (a sound stored zip of .lua scripts whose SHA-256 is the checksum sent
-// with it) and kept as a record; the next lobby loads the latest pack.
+// Lobby packs and settings. A published pack is checked (its SHA-256 must be
+// the checksum sent with it, and it must be a sound stored zip of .lua
+// scripts) and kept as a record; the next lobby loads the latest pack.
+#include <fstream>
 #include <string>
 
 #include "routes/checks.h"
-#include "routes/form_upload.h"
 #include "routes/random_text.h"
 #include "routes/routes.h"
 #include "routes/stored_pack.h"
-#include "sha256.h"
+#include "upload_form.h"
 
 namespace devstore {
 namespace {
 
+constexpr int64_t kUploadUnreadable = 4037;
 constexpr int64_t kChecksumMismatch = 4046;
+// Far beyond any real pack of scripts; the upload is streamed to disk anyway.
+constexpr int64_t kMaxPack = int64_t{1} << 30;
 
 Json settingsView(const Json& lobby) {
   return {{"enabled", lobby.value("enabled", false)},
@@ -26,26 +29,34 @@ Json lobbyOf(const Json& state) {
   return lobby.is_object() ? lobby : Json::object();
 }
 
+// The received pack, read back a buffer at a time.
+bool scanPack(const std::string& path, StoredPackScanner& scanner) {
+  std::ifstream in(path, std::ios::binary);
+  std::string buffer(64 * 1024, '\0');
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+    scanner.feed(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
+  return scanner.finish();
+}
+
 void publishPack(ApiCall& call) {
+  UploadForm form = readUploadForm(call, kMaxPack);
+  if (!form.error.empty())
+    return call.fail(400, kUploadUnreadable, "the upload body could not be read: " + form.error);
+  if (form.tooLarge) return call.fail(413, kBodyTooLarge, "a lobby pack can be at most 1 GB");
+  if (!form.hasFile || form.fileField != "file")
+    return call.fail(400, kUploadUnreadable, "the upload has no file part named file");
+  const std::string checksum = form.fields["checksum"];
+  if (checksum != form.fileSha256)
+    return call.fail(400, kChecksumMismatch, "the checksum does not match the uploaded bytes",
+                     {{"expected", checksum}, {"received", form.fileSha256}});
   StoredPackScanner scanner;
-  Sha256 sum;
-  std::optional<FormUpload> upload = readFormUpload(call, "file", [&](std::string_view bytes) {
-    scanner.feed(bytes);
-    sum.update(bytes);
-  });
-  if (!upload) return;
-  std::string checksum = sum.hex();
-  if (upload->fields["checksum"] != checksum)
-    return call.fail(
-        400, kChecksumMismatch,
-        "the checksum does not match the uploaded bytes (they hash to " + checksum + ")");
-  if (!scanner.finish())
+  if (!scanPack(form.file.path(), scanner))
     return call.fail(400, kBadRequest,
                      "the pack is not a zip of stored .lua scripts: " + scanner.error());
   Json pack = {{"checksum", checksum},
-               {"size", upload->fileSize},
+               {"size", form.fileSize},
                {"files", scanner.names()},
-               {"lobby_type", upload->fields["lobby_type"]},
+               {"lobby_type", form.fields["lobby_type"]},
                {"created_at", nowText()}};
   call.store.update([&](Json& state) {
     Json& lobby = state["lobby"];

@@ -1,6 +1,5 @@
 // What the `items` commands show without --json: the key fields of what the
-// service stored, in the value text of the reply (a missing member shows as
-// "<nil>").
+// service stored, each as fieldText shows it (a missing member as "<nil>").
 #pragma once
 
 #include <iosfwd>

@@ -21,11 +21,15 @@ std::vector<size_t> columnWidths(const std::vector<std::vector<std::string>>& ro
 
 std::vector<std::string> rowOf(const Json& element, const std::vector<std::string>& keys) {
   std::vector<std::string> row;
-  for (const std::string& key : keys) row.push_back(valueText(member(element, key)));
+  for (const std::string& key : keys) row.push_back(fieldText(member(element, key)));
   return row;
 }
 
 }  // namespace
+
+std::string fieldText(const Json& value) {
+  return value.is_number_integer() ? value.dump() : valueText(value);
+}
 
 std::string pagePath(std::string_view path, std::string_view cursor) {
   std::string result(path);

@@ -12,6 +12,11 @@
 
 namespace gantrix {
 
+// A member as these commands show it: the generic value text ("<nil>" for a
+// missing member), except that integers are written exactly, so an id
+// reads as the service stored it, not rounded to a double.
+std::string fieldText(const Json& value);
+
 // The path with "?cursor=" and the form-escaped cursor, or the path alone
 // when the cursor is empty.
 std::string pagePath(std::string_view path, std::string_view cursor);
@@ -21,9 +26,8 @@ std::string pagePath(std::string_view path, std::string_view cursor);
 std::string alignedColumns(const std::vector<std::vector<std::string>>& rows);
 
 // One page of a list reply: a header row and one row per element of
-// data[listKey], each cell the value text of a member (so a missing member
-// shows as "<nil>"), then "Next page: <command> --cursor ..." when the reply
-// has a non-empty `next`. An empty list prints `emptyText` instead of the table.
+// data[listKey], each cell the fieldText of a member, then "Next page: <command> --cursor ..." when
+// the reply has a non-empty `next`. An empty list prints `emptyText` instead of the table.
 struct PageColumns {
   std::vector<std::string> titles;
   std::vector<std::string> keys;

@@ -5,13 +5,12 @@
 #include <fmt/format.h>
 
 #include "game/list_page.h"
-#include "text/value_text.h"
 
 namespace gantrix {
 namespace {
 
 std::string text(const Json& data, std::string_view key) {
-  return valueText(member(data, key));
+  return fieldText(member(data, key));
 }
 
 }  // namespace

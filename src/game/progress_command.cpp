@@ -1,12 +1,12 @@
 #include "game/progress_command.h"
 
-#include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include <fmt/format.h>
 
 #include "app/credentials.h"
 #include "app/error.h"
+#include "archive/file_handle.h"
 #include "game/progress_file.h"
 #include "text/value_text.h"
 
@@ -14,14 +14,15 @@ namespace gantrix {
 namespace {
 
 std::string readProgressFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    std::error_code error(errno, std::generic_category());
-    throw usageError(fmt::format("read {}: {}", path, error.message()));
+  try {
+    FileHandle file = FileHandle::openRead(path);
+    std::string text;
+    std::string buffer(64 * 1024, '\0');
+    while (size_t count = file.read(buffer.data(), buffer.size())) text.append(buffer, 0, count);
+    return text;
+  } catch (const std::system_error& error) {
+    throw usageError(fmt::format("read {}: {}", path, systemMessage(error)));
   }
-  return text.str();
 }
 
 void runProgressShow(Context& context) {
