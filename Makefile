@@ -29,5 +29,10 @@ test-asan: build-asan
 
 test: test-plain test-asan
 
+# Archive benchmarks against the reference tools; BENCH_SIZE=64M for a quick run.
+BENCH_SIZE ?= 1G
+bench: build
+	@bench/run_archive_bench.sh $(BUILD) $(BENCH_SIZE)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

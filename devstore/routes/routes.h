@@ -15,6 +15,7 @@ void addItemsRoutes(Router& router);
 void addItemIconRoutes(Router& router);
 void addItemGiftRoutes(Router& router);
 void addMintKeyRoutes(Router& router);
+void addSymbolsRoutes(Router& router);
 
 // All domains, in one place for main.
 inline void addStoreRoutes(Router& router) {
@@ -26,6 +27,7 @@ inline void addStoreRoutes(Router& router) {
   addItemIconRoutes(router);
   addItemGiftRoutes(router);
   addMintKeyRoutes(router);
+  addSymbolsRoutes(router);
 }
 
 // The media state as the services report it: the game's uid, then every

@@ -9,6 +9,7 @@
 #include "game/mint_key_command.h"
 #include "game/progress_command.h"
 #include "media/media_commands.h"
+#include "symbols/symbols_command.h"
 
 namespace gantrix {
 namespace {
@@ -64,6 +65,7 @@ cli::Command rootCommand() {
 cli::Command commandTree() {
   cli::Command root = rootCommand();
   // Registration order; help lists commands by name.
+  root.add(symbolsCommand());
   root.add(mediaCommand());
   root.add(infoCommand());
   root.add(lobbyCommand());

@@ -18,6 +18,9 @@ namespace gantrix::net {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+struct formField;
+struct formFile;
+
 // A request body that can be sent more than once (a retry, a 307/308
 // redirect): it knows its exact length and can start over.
 class BodySource {
@@ -53,6 +56,11 @@ class Client {
   Json sendJSON(std::string_view method, std::string_view target, const Json* value);
   // URL-encoded form, to an absolute URL used unchanged.
   Json PostForm(std::string_view url, const FormValues& values);
+  // multipart/form-data streamed from disk (net/multipart.h), to an absolute
+  // URL used unchanged; `headers` replace ours by name. Files are closed when
+  // the call returns, whatever the outcome.
+  Json PostMultipart(std::string_view url, const std::vector<formField>& fields,
+                     const std::vector<formFile>& files, const Headers& headers = {});
 
   // The one request primitive: method, absolute URL, optional body (sent with
   // its exact Content-Length) and extra headers that replace ours by name.

@@ -1,0 +1,48 @@
+// Packs a directory the way a build archive is made and prints what it cost:
+//
+//   pack_checksum ARCHIVE DIR
+//
+// Every regular file below DIR, in walk order, goes through CreateZip, which
+// also computes the archive's SHA-256 while writing. Prints one line:
+//   files=N input=BYTES archive=BYTES seconds=S sha256=HEX peak_rss_kib=K
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/create_zip.h"
+#include "archive/walk.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: pack_checksum ARCHIVE DIR\n");
+    return 2;
+  }
+  try {
+    std::vector<std::string> files;
+    uint64_t input = 0;
+    gantrix::walkTree(argv[2], [&](const gantrix::WalkEntry& entry) {
+      if (entry.directory || entry.symlink) return;
+      files.push_back(entry.path);
+      input += std::filesystem::file_size(entry.path);
+    });
+    auto start = std::chrono::steady_clock::now();
+    gantrix::ZipSummary summary = gantrix::CreateZip(argv[1], files);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("files=%zu input=%llu archive=%lld seconds=%.3f sha256=%s peak_rss_kib=%ld\n",
+                files.size(), static_cast<unsigned long long>(input),
+                static_cast<long long>(summary.size), seconds, summary.sha256.c_str(),
+                usage.ru_maxrss);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "pack_checksum: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

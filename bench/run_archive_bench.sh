@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Times our pack + checksum against the reference tools on the same files,
+# in one run:
+#   gantrix    CreateZip (ISA-L Deflate level 1, SHA-256 while writing)
+#   zip -1     Info-ZIP `zip -q -r -1`, then `sha256sum` of the archive
+#   zip -0     Info-ZIP `zip -q -r -0` (store only: the cost of copying bytes)
+#   pigz -1    `tar -cf - DIR | pigz -1 -p 2` (two-core Deflate)
+# on two synthetic builds (mixed, and one incompressible file), then the
+# client's peak memory for a multipart upload of the single-file build.
+#
+# usage: bench/run_archive_bench.sh [BUILD_DIR] [SIZE]
+#   BUILD_DIR  a configured and built tree (default: build)
+#   SIZE       build size for synthetic_build, e.g. 1G (default) or 64M
+# The data goes to $BENCH_DIR (default: $TMPDIR or /tmp, under gantrix-bench);
+# it is generated once per size and reused.
+set -euo pipefail
+
+build=${1:-build}
+size=${2:-1G}
+work=${BENCH_DIR:-${TMPDIR:-/tmp}/gantrix-bench}
+mkdir -p "$work"
+for tool in synthetic_build pack_checksum upload_rss; do
+  [ -x "$build/$tool" ] || { echo "missing $build/$tool; build the tree first" >&2; exit 1; }
+done
+
+generate() {  # name, extra options
+  local dir="$work/$1-$size"
+  if [ ! -f "$dir.done" ]; then
+    "$build/synthetic_build" --size "$size" "${@:2}" "$dir"
+    touch "$dir.done"
+  fi
+  echo "$dir"
+}
+
+# Wall seconds and peak RSS (KiB) of a command, from GNU time.
+timed() {
+  local log="$work/time.log"
+  /usr/bin/time -f '%e %M' -o "$log" "$@" >/dev/null
+  cat "$log"
+}
+
+row() {  # tool, seconds, rss, archive size, input size, our seconds
+  awk -v t="$1" -v s="$2" -v r="$3" -v a="$4" -v i="$5" -v o="$6" 'BEGIN {
+    printf "%-10s %8.2f s %8.1f MB/s %7.1f MiB %9.3f %10.2fx %8.1f MiB\n",
+      t, s, i / 1048576 / (s > 0 ? s : 0.001), a / 1048576, a / i, s / (o > 0 ? o : 0.001), r / 1024 }'
+}
+
+bench() {  # data directory
+  local dir=$1 input out=$work/out
+  input=$(du -sb --apparent-size "$dir" | cut -f1)
+  rm -rf "$out" && mkdir -p "$out"
+  # Warm the page cache so every tool reads the same way.
+  find "$dir" -type f -exec cat {} + >/dev/null
+
+  local ours; ours=$(timed "$build/pack_checksum" "$out/ours.zip" "$dir")
+  local ours_s=${ours% *} ours_rss=${ours#* }
+  local zip1; zip1=$(cd "$dir" && timed sh -c "zip -q -r -1 '$out/zip1.zip' . && sha256sum '$out/zip1.zip'")
+  local zip0; zip0=$(cd "$dir" && timed zip -q -r -0 "$out/zip0.zip" .)
+  local pigz; pigz=$(cd "$(dirname "$dir")" && timed sh -c "tar -cf - '$(basename "$dir")' | pigz -1 -p 2 > '$out/pigz.tar.gz'")
+
+  echo
+  echo "$(basename "$dir"): $(find "$dir" -type f | wc -l) files, $((input / 1048576)) MiB"
+  printf "%-10s %10s %13s %11s %9s %11s %12s\n" tool time throughput archive ratio "vs gantrix" "peak RSS"
+  row gantrix "$ours_s" "$ours_rss" "$(stat -c %s "$out/ours.zip")" "$input" "$ours_s"
+  row "zip -1" "${zip1% *}" "${zip1#* }" "$(stat -c %s "$out/zip1.zip")" "$input" "$ours_s"
+  row "zip -0" "${zip0% *}" "${zip0#* }" "$(stat -c %s "$out/zip0.zip")" "$input" "$ours_s"
+  row "pigz -1" "${pigz% *}" "${pigz#* }" "$(stat -c %s "$out/pigz.tar.gz")" "$input" "$ours_s"
+  unzip -tq "$out/ours.zip" >/dev/null || { echo "our archive does not test clean" >&2; exit 1; }
+  rm -rf "$out"
+}
+
+echo "pack + checksum, $size builds, $(nproc) cores"
+bench "$(generate mixed)"
+single=$(generate single --single)
+bench "$single"
+
+echo
+echo "multipart upload of $(basename "$single")/game.pak to a loopback sink:"
+"$build/upload_rss" "$single/game.pak"

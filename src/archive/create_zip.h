@@ -1,0 +1,32 @@
+// Packs a list of files into one Deflate-compressed ZIP archive, in list
+// order, under the names zipEntryNames derives, checksumming it as it goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/file_handle.h"
+
+namespace gantrix {
+
+// The finished archive: its size and the SHA-256 of its bytes, computed while
+// they were written (no second pass over the archive).
+struct ZipSummary {
+  int64_t size = 0;
+  std::string sha256;
+};
+
+// Creates (or truncates) the archive at `archivePath`. Failures are plain
+// errors: "failed to create zip file: %w", "failed to open file %s: %w",
+// "failed to get file info for %s: %w", "failed to create zip header for %s:
+// %w", "failed to create file in zip for %s: %w", "failed to copy file %s to
+// zip: %w", "failed to finish the zip: %w". A failure leaves a partial file
+// that the caller removes; only a returned summary means a complete archive.
+ZipSummary CreateZip(const std::string& archivePath, const std::vector<std::string>& files);
+
+// The same into a file that is already open for writing (a TempFile's, so the
+// path is never reopened); it is truncated first and left open.
+ZipSummary CreateZip(FileHandle& archive, const std::vector<std::string>& files);
+
+}  // namespace gantrix

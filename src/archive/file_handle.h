@@ -1,0 +1,64 @@
+// An open file and the little we ask of it: sequential and positioned reads,
+// writes that complete, and its information. Failures throw std::system_error
+// carrying the system's error number; callers add the file's name and phrase.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace gantrix {
+
+struct FileInfo {
+  int64_t size = 0;
+  uint32_t mode = 0;     // type and permission bits, as stat's st_mode
+  int64_t modified = 0;  // seconds since the Unix epoch
+  bool regular = false;
+  bool directory = false;
+};
+
+class FileHandle {
+ public:
+  // Opened for reading. A FIFO or device does not block the open: whether to
+  // read it is for the caller to decide from info().
+  static FileHandle openRead(const std::string& path);
+  // Created, or truncated when it exists, for reading and writing.
+  static FileHandle createTruncate(const std::string& path);
+
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle();
+  FileHandle(FileHandle&& other) noexcept;
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  // Up to `capacity` bytes; 0 only at the end of the file.
+  size_t read(char* buffer, size_t capacity);
+  // As read, from `offset`, without moving the file position.
+  size_t readAt(char* buffer, size_t capacity, int64_t offset);
+  void writeAll(const char* data, size_t size);
+  void truncate(int64_t size);
+  void seek(int64_t offset);
+  FileInfo info() const;
+  // Closes now and reports a failure (a late write error surfaces here).
+  void close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Information about a path, following links.
+FileInfo fileInfo(const std::string& path);
+
+// The system's text for an error number ("No such file or directory").
+std::string systemMessage(int error);
+
+// The text of a caught system_error without the call name the library adds.
+std::string systemMessage(const std::exception& error);
+
+}  // namespace gantrix

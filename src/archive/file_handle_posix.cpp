@@ -1,0 +1,124 @@
+#include "archive/file_handle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace gantrix {
+namespace {
+
+[[noreturn]] void fail(const char* call) {
+  throw std::system_error(errno, std::generic_category(), call);
+}
+
+FileInfo infoOf(const struct stat& st) {
+  return {.size = static_cast<int64_t>(st.st_size),
+          .mode = static_cast<uint32_t>(st.st_mode),
+          .modified = static_cast<int64_t>(st.st_mtime),
+          .regular = S_ISREG(st.st_mode),
+          .directory = S_ISDIR(st.st_mode)};
+}
+
+}  // namespace
+
+FileHandle FileHandle::openRead(const std::string& path) {
+  // O_NONBLOCK keeps a FIFO from stalling the open; it is cleared again so
+  // regular reads behave normally.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) fail("open");
+  FileHandle file(fd);
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) fail("fcntl");
+  return file;
+}
+
+FileHandle FileHandle::createTruncate(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) fail("open");
+  return FileHandle(fd);
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+size_t FileHandle::read(char* buffer, size_t capacity) {
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, capacity);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) fail("read");
+  }
+}
+
+size_t FileHandle::readAt(char* buffer, size_t capacity, int64_t offset) {
+  for (;;) {
+    ssize_t n = ::pread(fd_, buffer, capacity, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) fail("pread");
+  }
+}
+
+void FileHandle::writeAll(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("write");
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void FileHandle::truncate(int64_t size) {
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail("ftruncate");
+}
+
+void FileHandle::seek(int64_t offset) {
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail("lseek");
+}
+
+FileInfo FileHandle::info() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) fail("fstat");
+  return infoOf(st);
+}
+
+void FileHandle::close() {
+  if (fd_ < 0) return;
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) fail("close");
+}
+
+FileInfo fileInfo(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) fail("stat");
+  return infoOf(st);
+}
+
+std::string systemMessage(int error) {
+  return std::strerror(error);
+}
+
+std::string systemMessage(const std::exception& error) {
+  if (auto* system = dynamic_cast<const std::system_error*>(&error))
+    return system->code().message();
+  return error.what();
+}
+
+}  // namespace gantrix

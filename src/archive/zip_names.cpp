@@ -1,0 +1,189 @@
+#include "archive/zip_names.h"
+
+#include <locale.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cwctype>
+#include <map>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "archive/paths.h"
+
+namespace gantrix {
+namespace {
+
+std::vector<std::string_view> elements(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find(kPathSeparator, start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The deepest directory holding every file; empty when none does (files on
+// different volumes, which this system does not have: "/" holds everything).
+std::string commonBase(const std::vector<std::string>& resolved) {
+  std::string base = dirName(resolved.front());
+  for (size_t i = 1; i < resolved.size() && !base.empty(); ++i) {
+    std::string dir = dirName(resolved[i]);
+    while (!base.empty() && !withinDir(dir, base)) {
+      std::string parent = dirName(base);
+      base = parent == base ? std::string() : parent;
+    }
+  }
+  return base;
+}
+
+std::string entryName(const std::string& base, const std::string& resolved,
+                      const std::string& written) {
+  std::string name;
+  if (base.empty()) {
+    name = resolved;  // no volume names to strip on this system
+  } else {
+    std::optional<std::string> relative = relativePath(base, resolved);
+    if (!relative)
+      throw plainError(
+          fmt::format("failed to name {} in the zip: {} is not below {}", written, resolved, base));
+    name = *relative;
+  }
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  size_t first = name.find_first_not_of('/');
+  name.erase(0, first == std::string::npos ? name.size() : first);
+  if (name.empty() || name == ".." || name.rfind("../", 0) == 0)
+    throw plainError(fmt::format("cannot name {} in the zip", written));
+  return name;
+}
+
+// Decodes one UTF-8 sequence at `i`; -1 for an invalid byte (taken alone).
+int32_t decodeUTF8(const std::string& text, size_t& i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  int length = lead < 0x80           ? 1
+               : (lead >> 5) == 0x6  ? 2
+               : (lead >> 4) == 0xe  ? 3
+               : (lead >> 3) == 0x1e ? 4
+                                     : 0;
+  if (length == 0 || i + length > text.size()) return ++i, -1;
+  int32_t rune = length == 1 ? lead : lead & (0x7f >> length);
+  for (int k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xc0) != 0x80) return ++i, -1;
+    rune = (rune << 6) | (byte(i + k) & 0x3f);
+  }
+  i += length;
+  return rune;
+}
+
+void encodeUTF8(std::string& out, uint32_t rune) {
+  if (rune < 0x80) {
+    out += static_cast<char>(rune);
+  } else if (rune < 0x800) {
+    out += static_cast<char>(0xc0 | (rune >> 6));
+    out += static_cast<char>(0x80 | (rune & 0x3f));
+  } else if (rune < 0x10000) {
+    out += static_cast<char>(0xe0 | (rune >> 12));
+    out += static_cast<char>(0x80 | ((rune >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (rune & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (rune >> 18));
+    out += static_cast<char>(0x80 | ((rune >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((rune >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (rune & 0x3f));
+  }
+}
+
+locale_t unicodeLocale() {
+  static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return locale;
+}
+
+}  // namespace
+
+std::string caseKey(const std::string& name) {
+  locale_t locale = unicodeLocale();
+  std::string key;
+  key.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    size_t start = i;
+    int32_t rune = decodeUTF8(name, i);
+    if (rune < 0)
+      key += name[start];  // not UTF-8: kept as the byte it is
+    else if (rune < 0x80)
+      key += static_cast<char>(rune >= 'A' && rune <= 'Z' ? rune - 'A' + 'a' : rune);
+    else if (locale != static_cast<locale_t>(0))
+      encodeUTF8(key, static_cast<uint32_t>(towlower_l(static_cast<wint_t>(rune), locale)));
+    else
+      key.append(name, start, i - start);
+  }
+  return key;
+}
+
+std::optional<std::string> relativePath(const std::string& base, const std::string& target) {
+  bool baseRooted = !base.empty() && base.front() == kPathSeparator;
+  bool targetRooted = !target.empty() && target.front() == kPathSeparator;
+  if (baseRooted != targetRooted) return std::nullopt;
+  std::string cleanBase = cleanPath(base), cleanTarget = cleanPath(target);
+  // "." has no elements; the views point into the two strings above.
+  auto from = elements(cleanBase == "." ? std::string_view() : std::string_view(cleanBase));
+  auto to = elements(cleanTarget == "." ? std::string_view() : std::string_view(cleanTarget));
+  size_t common = 0;
+  while (common < from.size() && common < to.size() && from[common] == to[common]) ++common;
+  // ".." in what remains of the base cannot be undone lexically.
+  for (size_t i = common; i < from.size(); ++i)
+    if (from[i] == "..") return std::nullopt;
+  std::string relative;
+  for (size_t i = common; i < from.size(); ++i) relative += relative.empty() ? ".." : "/..";
+  for (size_t i = common; i < to.size(); ++i) {
+    if (!relative.empty()) relative += kPathSeparator;
+    relative += to[i];
+  }
+  return relative.empty() ? "." : relative;
+}
+
+bool withinDir(const std::string& path, const std::string& dir) {
+  std::optional<std::string> relative = relativePath(dir, path);
+  if (!relative) return false;
+  return *relative != ".." && relative->rfind("../", 0) != 0;
+}
+
+void ValidateFiles(const std::vector<std::string>& files) {
+  for (const std::string& path : files) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
+      throw plainError(fmt::format("file does not exist: {}", path));
+  }
+}
+
+std::vector<std::string> zipEntryNames(const std::vector<std::string>& files) {
+  if (files.empty()) return {};
+  std::vector<std::string> resolved;
+  for (const std::string& path : files) {
+    try {
+      resolved.push_back(absolutePath(path));
+    } catch (const std::system_error& error) {
+      throw plainError(fmt::format("failed to resolve {}: {}", path, error.code().message()));
+    }
+  }
+  std::string base = commonBase(resolved);
+  std::vector<std::string> names;
+  std::map<std::string, size_t> owners;  // case key -> index of the file holding it
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string name = entryName(base, resolved[i], files[i]);
+    auto [holder, fresh] = owners.emplace(caseKey(name), i);
+    if (!fresh)
+      throw plainError(fmt::format("{} and {} would have the same name in the zip ({})",
+                                   files[holder->second], files[i], name));
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace gantrix

@@ -1,0 +1,38 @@
+#include <algorithm>
+#include <cctype>
+
+#include "net/client.h"
+#include "net/multipart.h"
+
+namespace gantrix::net {
+namespace {
+
+bool sameHeaderName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+void setHeader(Headers& headers, const std::string& name, const std::string& value) {
+  for (auto& [existing, old] : headers) {
+    if (sameHeaderName(existing, name)) {
+      old = value;
+      return;
+    }
+  }
+  headers.emplace_back(name, value);
+}
+
+}  // namespace
+
+Json Client::PostMultipart(std::string_view url, const std::vector<formField>& fields,
+                           const std::vector<formFile>& files, const Headers& headers) {
+  // A fresh body per call: a retry gets a new boundary and reopens its files.
+  MultipartBody body = multipartBody(fields, files);
+  Headers all = {{"Content-Type", body.contentType()}};
+  for (const auto& [name, value] : headers) setHeader(all, name, value);
+  return send("POST", url, &body, all);
+}
+
+}  // namespace gantrix::net

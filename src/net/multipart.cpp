@@ -1,0 +1,155 @@
+#include "net/multipart.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "archive/paths.h"
+#include "text/value_text.h"
+
+namespace gantrix::net {
+namespace {
+
+constexpr std::string_view kCRLF = "\r\n";
+
+// A text field's name escaped as the form writer does: only \ and ".
+std::string escapeQuotes(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '\\' || c == '"') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+// The boundary line that opens a part: the first part has no leading CRLF.
+void openPart(std::string& framing, const std::string& boundary, bool first) {
+  if (!first) framing += kCRLF;
+  framing += "--" + boundary + std::string(kCRLF);
+}
+
+void writeFieldPart(std::string& framing, const std::string& boundary, bool first,
+                    const formField& field) {
+  openPart(framing, boundary, first);
+  framing += "Content-Disposition: form-data; name=\"" + escapeQuotes(field.Name) + "\"\r\n\r\n";
+  framing += field.Value;
+}
+
+void writeFileHeader(std::string& framing, const std::string& boundary, bool first,
+                     const formFile& file, const std::string& fileName) {
+  openPart(framing, boundary, first);
+  framing += fmt::format("Content-Disposition: form-data; name={}; filename={}\r\n",
+                         gantrix::quoted(file.Field), gantrix::quoted(fileName));
+  framing += "Content-Type: application/octet-stream\r\n\r\n";
+}
+
+int64_t sectionLength(const formFile& part, const FileHandle& file) {
+  if (part.Length >= 0) return part.Length;
+  int64_t size = file.info().size;
+  if (part.Offset > size)
+    throw plainError(fmt::format("{} is shorter than the offset {}", part.Path, part.Offset));
+  return size - part.Offset;
+}
+
+}  // namespace
+
+std::string randomBoundary() {
+  std::array<unsigned char, 30> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+    throw plainError("cannot draw a random multipart boundary");
+  std::string hex;
+  for (unsigned char byte : bytes) hex += fmt::format("{:02x}", byte);
+  return hex;
+}
+
+MultipartBody multipartBody(const std::vector<formField>& fields,
+                            const std::vector<formFile>& files) {
+  // Files opened so far are owned by `body`, so every throw below closes them.
+  MultipartBody body;
+  body.boundary_ = randomBoundary();
+  std::string framing;
+  bool first = true;
+  for (const formField& field : fields) {
+    writeFieldPart(framing, body.boundary_, first, field);
+    first = false;
+  }
+  for (const formFile& part : files) {
+    FileHandle file;
+    try {
+      file = FileHandle::openRead(part.Path);
+    } catch (const std::system_error& error) {
+      throw usageError(fmt::format("cannot open {}: {}", part.Path, systemMessage(error)));
+    }
+    if (part.Offset < 0)
+      throw plainError(fmt::format("negative offset {} for {}", part.Offset, part.Path));
+    int64_t length = sectionLength(part, file);
+    writeFileHeader(framing, body.boundary_, first, part,
+                    part.Name.empty() ? baseName(part.Path) : part.Name);
+    first = false;
+    body.pieces_.push_back({.bytes = std::exchange(framing, {})});
+    body.pieces_.push_back({.file = static_cast<int>(body.files_.size()),
+                            .path = part.Path,
+                            .offset = part.Offset,
+                            .length = length});
+    body.files_.push_back(std::move(file));
+  }
+  framing += fmt::format("\r\n--{}--\r\n", body.boundary_);
+  body.pieces_.push_back({.bytes = std::move(framing)});
+  for (const MultipartBody::Piece& piece : body.pieces_) body.total_ += piece.pieceSize();
+  return body;
+}
+
+std::string MultipartBody::contentType() const {
+  return "multipart/form-data; boundary=" + boundary_;
+}
+
+size_t MultipartBody::read(char* buffer, size_t capacity) {
+  size_t filled = 0;
+  while (filled < capacity && current_ < pieces_.size()) {
+    const Piece& piece = pieces_[current_];
+    if (position_ >= piece.pieceSize()) {
+      ++current_;
+      position_ = 0;
+      continue;
+    }
+    size_t n = readPiece(piece, buffer + filled, capacity - filled);
+    filled += n;
+    position_ += static_cast<int64_t>(n);
+  }
+  return filled;
+}
+
+size_t MultipartBody::readPiece(const Piece& piece, char* buffer, size_t capacity) {
+  size_t wanted = static_cast<size_t>(
+      std::min<int64_t>(static_cast<int64_t>(capacity), piece.pieceSize() - position_));
+  if (piece.file < 0) {
+    std::copy_n(piece.bytes.data() + position_, wanted, buffer);
+    return wanted;
+  }
+  if (static_cast<size_t>(piece.file) >= files_.size())
+    throw plainError(fmt::format("reading {}: the file was already closed", piece.path));
+  size_t n;
+  try {
+    n = files_[piece.file].readAt(buffer, wanted, piece.offset + position_);
+  } catch (const std::system_error& error) {
+    throw plainError(fmt::format("reading {}: {}", piece.path, systemMessage(error)));
+  }
+  // Sizes were fixed when the body was built; a file that shrank since then
+  // would leave the request short of its announced length.
+  if (n == 0)
+    throw plainError(
+        fmt::format("reading {}: the file is shorter than when the upload began", piece.path));
+  return n;
+}
+
+void MultipartBody::rewind() {
+  current_ = 0;
+  position_ = 0;
+}
+
+}  // namespace gantrix::net

@@ -1,0 +1,64 @@
+#include "net/retry.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "net/service_error.h"
+
+namespace gantrix::net {
+namespace {
+
+constexpr std::chrono::seconds kMaxPause{30};
+
+double pauseScale() {
+  const char* text = std::getenv("GANTRIX_RETRY_SCALE");
+  if (text == nullptr || *text == '\0') return 1.0;
+  char* end = nullptr;
+  double scale = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(scale) || scale < 0) return 1.0;
+  return scale;
+}
+
+}  // namespace
+
+std::chrono::seconds retryBackoff(int n) {
+  // 2^5 already passes the cap; stopping there also keeps the shift small.
+  if (n > 5) return kMaxPause;
+  return std::min(kMaxPause, std::chrono::seconds(int64_t{1} << (n - 1)));
+}
+
+std::string durationText(std::chrono::seconds duration) {
+  int64_t total = duration.count();
+  int64_t hours = total / 3600, minutes = total % 3600 / 60, seconds = total % 60;
+  if (hours > 0) return fmt::format("{}h{}m{}s", hours, minutes, seconds);
+  if (minutes > 0) return fmt::format("{}m{}s", minutes, seconds);
+  return fmt::format("{}s", seconds);
+}
+
+void sleepBetweenAttempts(std::chrono::seconds duration) {
+  std::this_thread::sleep_for(
+      std::chrono::duration<double>(static_cast<double>(duration.count()) * pauseScale()));
+}
+
+Json withRetry(std::ostream& progress, std::string_view label,
+               const std::function<Json()>& operation, const Pause& pause) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return operation();
+    } catch (const Error& error) {
+      if (!shouldRetry(error) || attempt == kMaxAttempts) throw;
+      std::chrono::seconds wait = retryBackoff(attempt);
+      progress << fmt::format("  {} failed ({}); retrying in {} ({}/{})\n", label, firstLine(error),
+                              durationText(wait), attempt, kMaxAttempts - 1)
+               << std::flush;
+      pause(wait);
+    }
+  }
+}
+
+}  // namespace gantrix::net

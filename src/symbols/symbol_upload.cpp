@@ -1,0 +1,53 @@
+#include "symbols/symbol_upload.h"
+
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "archive/checksum.h"
+#include "archive/paths.h"
+#include "manifest/uid.h"
+#include "net/multipart.h"
+#include "net/retry.h"
+#include "symbols/symbol_files.h"
+#include "text/trim.h"
+#include "text/value_text.h"
+
+namespace gantrix {
+namespace {
+
+// A zip travels as "symbols.zip" whatever it was called (the service keys on
+// that name); a single .sym file keeps its own name.
+std::string uploadName(const std::string& path) {
+  return symbolExtension(path) == ".zip" ? "symbols.zip" : baseName(path);
+}
+
+}  // namespace
+
+std::string normalizedBuildID(std::string_view buildID) {
+  return lowerASCII(trimSpace(buildID));
+}
+
+Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view buildID,
+                   const std::string& symbolPath) {
+  std::string uid = normalizedBuildID(buildID);
+  if (!validUID(uid)) throw usageError("--build-id must be a build uid (printed by gantrix build)");
+
+  symbolUpload upload = prepareSymbols(symbolPath);
+  std::string checksum = upload.Checksum.empty() ? CalculateSHA256(upload.Path) : upload.Checksum;
+  progress << fmt::format("Uploading {} symbol file(s) ({}) for build {}...\n", upload.Count,
+                          sizeText(upload.Size), uid)
+           << std::flush;
+
+  const std::vector<net::formField> fields = {{"build_id", uid}, {"checksum", checksum}};
+  const std::vector<net::formFile> files = {
+      {.Field = "file", .Path = upload.Path, .Name = uploadName(upload.Path)}};
+  const std::string url = client.filesURL("/tool/upload/symbols");
+  Json data = net::withRetry(progress, "symbols upload",
+                             [&] { return client.PostMultipart(url, fields, files); });
+  upload.cleanup();
+  return data;
+}
+
+}  // namespace gantrix

@@ -1,0 +1,56 @@
+#include "symbols/symbols_command.h"
+
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "app/context.h"
+#include "app/credentials.h"
+#include "symbols/symbol_upload.h"
+
+namespace gantrix {
+namespace {
+
+void runSymbols(Context& context) {
+  std::string buildID = context.options().text("build-id");
+  // Credentials first: a missing key is reported before the uid or the path.
+  net::Client client = deployClient(context);
+  Json data = uploadSymbols(client, context.progress(), buildID, context.args().at(0));
+  int64_t count = int64Of(member(data, "count"));
+  context.progress() << fmt::format("Uploaded {} symbol file(s).\n", count);
+  if (!context.json()) return;
+  Json result = Json::object();
+  result["build_id"] = member(data, "build_id");
+  result["count"] = count;
+  result["ok"] = true;
+  result["symbols"] = member(data, "symbols");
+  context.emit(result);
+}
+
+}  // namespace
+
+cli::Command symbolsCommand() {
+  return {
+      .use = "symbols --build-id <build-id> <file.sym|symbols-dir|symbols.zip>",
+      .shortHelp = "Upload Breakpad symbols for a build",
+      .longHelp =
+          "Upload Breakpad .sym files so crash reports for a build are symbolicated.\n\nThe path "
+          "can be one .sym file, a directory (searched recursively for .sym\nfiles, which are "
+          "zipped for you), or a .zip of .sym files. Limits: 512 MB per\n.sym file, 200 files "
+          "and 2 GB uncompressed per upload, 1 GB upload size. Every\n.sym file must start with "
+          "a Breakpad MODULE line.\n\nSymbols are private: only the game's developers can list "
+          "or delete them, on\nthe web or through MCP. Uploading is only possible here, with "
+          "the game's\ndeploy key (KORVANE_ACCESS_TOKEN and KORVANE_SECRET_KEY).",
+      .example =
+          "  gantrix symbols --build-id 5f1c2d3e-0000-4000-8000-000000000000 "
+          "build/game.sym\n  gantrix symbols --build-id \"$KORVANE_GAMES_BUILD_ID\" "
+          "build/symbols/",
+      .options = {{.name = "build-id",
+                   .help = "Build uid the symbols belong to (required)",
+                   .required = true}},
+      .args = cli::exactArgs(1),
+      .run = handler(runSymbols),
+  };
+}
+
+}  // namespace gantrix

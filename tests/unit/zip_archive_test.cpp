@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/error.h"
+#include "archive/checksum.h"
+#include "archive/create_zip.h"
+#include "archive/entry_compressor.h"
+#include "archive/zip_format.h"
+#include "archive/zip_reader.h"
+#include "archive/zip_writer.h"
+#include "zip_test_support.h"
+
+namespace gantrix {
+namespace {
+
+using testing_support::patternedBytes;
+using testing_support::runCommand;
+using testing_support::ScratchDir;
+using testing_support::shellQuote;
+
+const std::string kReadBack = std::string(GANTRIX_SOURCE_DIR) + "/tests/unit/zip_read_back.py";
+
+nlohmann::json readBack(const std::string& archive, bool checkData = true) {
+  auto result = runCommand("python3 " + shellQuote(kReadBack) + " " + shellQuote(archive) +
+                           (checkData ? "" : " --no-data"));
+  EXPECT_EQ(result.status, 0) << result.output;
+  return nlohmann::json::parse(result.output);
+}
+
+std::vector<CentralEntry> centralEntries(const std::string& archive) {
+  std::vector<CentralEntry> entries;
+  FileHandle file = FileHandle::openRead(archive);
+  readCentralDirectory(file, [&](const CentralEntry& entry) { entries.push_back(entry); });
+  return entries;
+}
+
+void setTimes(const std::string& path, int64_t seconds) {
+  struct utimbuf times {
+    static_cast<time_t>(seconds), static_cast<time_t>(seconds)
+  };
+  ASSERT_EQ(utime(path.c_str(), &times), 0);
+}
+
+class ZipArchiveTest : public testing::Test {
+ protected:
+  ScratchDir dir;
+};
+
+TEST_F(ZipArchiveTest, IndependentReadersAgreeOnWhatWeWrote) {
+  std::string big = patternedBytes(3 << 20, 7);
+  std::vector<std::string> files = {
+      dir.write("build/game.exe", big),
+      dir.write("build/data/level.pck", patternedBytes(1000, 3)),
+      dir.write("build/empty.txt", ""),
+      dir.write("build/data/\xc3\xa9t\xc3\xa9.txt", "summer"),
+  };
+  chmod(files[0].c_str(), 0755);
+  chmod(files[1].c_str(), 0444);
+  setTimes(files[0], 1700000000);  // 2023-11-14 22:13:20 UTC
+  std::string archive = dir / "out.zip";
+  ZipSummary summary = CreateZip(archive, files);
+
+  EXPECT_EQ(summary.size, static_cast<int64_t>(std::filesystem::file_size(archive)));
+  EXPECT_EQ(summary.sha256, CalculateSHA256(archive));
+  auto unzip = runCommand("unzip -t " + shellQuote(archive) + " 2>&1");
+  EXPECT_EQ(unzip.status, 0) << unzip.output;
+
+  nlohmann::json python = readBack(archive);
+  EXPECT_TRUE(python["bad"].is_null());
+  const auto& entries = python["entries"];
+  ASSERT_EQ(entries.size(), 4u);
+  const std::vector<std::string> names = {"game.exe", "data/level.pck", "empty.txt",
+                                          "data/\xc3\xa9t\xc3\xa9.txt"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(entries[i]["name"], names[i]);
+    EXPECT_EQ(entries[i]["method"], 8);
+    EXPECT_EQ(entries[i]["creator"], 3);
+  }
+  EXPECT_EQ(entries[0]["size"], big.size());
+  EXPECT_LT(entries[0]["compressed"].get<int64_t>(), static_cast<int64_t>(big.size()));
+  EXPECT_EQ(entries[0]["mode"], 0100755);
+  EXPECT_EQ(entries[1]["mode"], 0100444);
+  // The extended timestamp carries the exact modification time.
+  EXPECT_EQ(entries[0]["extra"], "5554050001" + std::string("00f15365"));
+  std::tm local{};
+  time_t when = 1700000000;
+  localtime_r(&when, &local);
+  EXPECT_EQ(entries[0]["date_time"],
+            nlohmann::json({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                            local.tm_min, local.tm_sec / 2 * 2}));
+
+  // Our own central-directory reader sees the same.
+  auto ours = centralEntries(archive);
+  ASSERT_EQ(ours.size(), 4u);
+  for (size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_EQ(ours[i].name, names[i]);
+    EXPECT_EQ(ours[i].uncompressedSize, entries[i]["size"].get<uint64_t>());
+    EXPECT_EQ(ours[i].crc32, entries[i]["crc"].get<uint32_t>());
+    EXPECT_FALSE(ours[i].isDirectory());
+  }
+}
+
+TEST_F(ZipArchiveTest, SameFilesGiveTheSameBytes) {
+  std::vector<std::string> files = {dir.write("a/one.bin", patternedBytes(200000, 1)),
+                                    dir.write("a/two.bin", patternedBytes(3000, 2))};
+  for (auto& file : files) setTimes(file, 1600000000);
+  ZipSummary first = CreateZip(dir / "first.zip", files);
+  ZipSummary second = CreateZip(dir / "second.zip", files);
+  EXPECT_EQ(first.sha256, second.sha256);
+  EXPECT_EQ(first.size, second.size);
+  auto cmp =
+      runCommand("cmp " + shellQuote(dir / "first.zip") + " " + shellQuote(dir / "second.zip"));
+  EXPECT_EQ(cmp.status, 0);
+}
+
+TEST_F(ZipArchiveTest, WritesIntoAnOpenFileFromItsStart) {
+  std::string file = dir.write("x/only.txt", "content");
+  std::string archive = dir.write("open.zip", std::string(100000, 'z'));  // stale bytes
+  FileHandle handle = FileHandle::createTruncate(archive);
+  handle.writeAll("junk", 4);
+  ZipSummary summary = CreateZip(handle, {file});
+  handle.close();
+  EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(archive)), summary.size);
+  EXPECT_EQ(readBack(archive)["entries"][0]["name"], "only.txt");
+}
+
+TEST_F(ZipArchiveTest, FailuresNameTheFileAsWritten) {
+  std::string good = dir.write("in/good.txt", "fine");
+  std::filesystem::create_directory(dir.path() / "in/folder");
+  struct Case {
+    std::vector<std::string> files;
+    std::string archive;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{good, dir / "in/missing.txt"},
+       dir / "a.zip",
+       "failed to open file " + dir / "in/missing.txt" + ": No such file or directory"},
+      {{good, dir / "in/folder"},
+       dir / "b.zip",
+       "failed to create zip header for " + dir / "in/folder" + ": is a directory"},
+      {{good}, dir / "no/such/dir/c.zip", "failed to create zip file: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    try {
+      CreateZip(c.archive, c.files);
+      ADD_FAILURE() << "no error for " << c.error;
+    } catch (const Error& error) {
+      EXPECT_EQ(error.text(), c.error);
+      EXPECT_EQ(error.kind(), ErrorKind::Plain);
+    }
+  }
+}
+
+TEST_F(ZipArchiveTest, ChecksumOfFiles) {
+  EXPECT_EQ(CalculateSHA256(dir.write("empty", "")),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(CalculateSHA256(dir.write("abc", "abc")),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  try {
+    CalculateSHA256(dir / "absent");
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.text(),
+              "failed to open file: " + dir / "absent" + ": No such file or directory");
+  }
+}
+
+// Entries with nothing in them, straight through the writer: enough of them
+// to need the ZIP64 end records for the count alone.
+TEST_F(ZipArchiveTest, ManyEntriesUseZip64EndRecords) {
+  std::string archive = dir / "many.zip";
+  {
+    FileHandle file = FileHandle::createTruncate(archive);
+    ArchiveOutput out(file);
+    auto compressor = makeDeflateCompressor();
+    ZipWriter writer(out, *compressor);
+    for (int i = 0; i < 70000; ++i) {
+      writer.beginEntry({.name = "e" + std::to_string(i), .mode = 0100644, .modified = 0});
+      writer.writeEntryData([](char*, size_t) { return size_t{0}; });
+    }
+    writer.finish();
+    out.finish();
+  }
+  auto python = runCommand(
+      "python3 -c 'import sys, zipfile; e = zipfile.ZipFile(sys.argv[1]).infolist(); "
+      "print(len(e), e[-1].filename)' " +
+      shellQuote(archive));
+  EXPECT_EQ(python.output, "70000 e69999\n");
+  EXPECT_EQ(centralEntries(archive).size(), 70000u);
+}
+
+bool largeTestsSkipped(const std::filesystem::path& where) {
+  if (const char* skip = std::getenv("GANTRIX_SKIP_LARGE_TESTS"); skip && *skip && *skip != '0')
+    return true;
+  struct statvfs fs {};
+  // The sparse input takes no space; its compressed form about 5 MB.
+  return statvfs(where.c_str(), &fs) == 0 &&
+         static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < (256ull << 20);
+}
+
+// An entry over 4 GiB from a sparse file: its sizes, its data descriptor and
+// the offset of the entry after it all need ZIP64. The outside readers check
+// the structure and the small entry; decompressing 4 GiB again would only
+// repeat what the smaller round trips prove. Set GANTRIX_SKIP_LARGE_TESTS=1
+// to skip it (it compresses 4 GiB, about 10 s).
+TEST_F(ZipArchiveTest, LargeEntryOver4GiBUsesZip64) {
+  if (largeTestsSkipped(dir.path())) GTEST_SKIP() << "large tests skipped";
+  const uint64_t size = (4ull << 30) + 12345;
+  std::string sparse = dir / "big/huge.bin";
+  std::filesystem::create_directories(dir.path() / "big");
+  {
+    FileHandle file = FileHandle::createTruncate(sparse);
+    file.truncate(static_cast<int64_t>(size));
+    file.seek(static_cast<int64_t>(size - 5));
+    file.writeAll("tail!", 5);
+  }
+  std::string small = dir.write("big/small.txt", "after the big one");
+  std::string archive = dir / "huge.zip";
+  ZipSummary summary = CreateZip(archive, {sparse, small});
+  EXPECT_EQ(summary.sha256, CalculateSHA256(archive));
+
+  auto unzip = runCommand("unzip -t " + shellQuote(archive) + " small.txt 2>&1");
+  EXPECT_EQ(unzip.status, 0) << unzip.output;
+  auto listing = runCommand("unzip -Z1 " + shellQuote(archive));
+  EXPECT_EQ(listing.output, "huge.bin\nsmall.txt\n");
+  nlohmann::json python = readBack(archive, false);
+  ASSERT_EQ(python["entries"].size(), 2u);
+  EXPECT_EQ(python["entries"][0]["size"], size);
+  EXPECT_EQ(python["entries"][1]["name"], "small.txt");
+
+  auto ours = centralEntries(archive);
+  ASSERT_EQ(ours.size(), 2u);
+  EXPECT_EQ(ours[0].uncompressedSize, size);
+  // The big entry's descriptor sits right before the small entry's header:
+  // signature, CRC-32 and two 8-byte sizes that match the central directory.
+  FileHandle file = FileHandle::openRead(archive);
+  unsigned char descriptor[24];
+  ASSERT_EQ(file.readAt(reinterpret_cast<char*>(descriptor), 24,
+                        static_cast<int64_t>(ours[1].localHeaderOffset) - 24),
+            24u);
+  EXPECT_EQ(zip::get32(descriptor), zip::kDataDescriptorSignature);
+  EXPECT_EQ(zip::get32(descriptor + 4), ours[0].crc32);
+  EXPECT_EQ(zip::get64(descriptor + 8), ours[0].compressedSize);
+  EXPECT_EQ(zip::get64(descriptor + 16), size);
+}
+
+}  // namespace
+}  // namespace gantrix
