@@ -8,6 +8,7 @@
 namespace devstore {
 
 void addInfoRoutes(Router& router);
+void addBuildsRoutes(Router& router);
 void addMediaRoutes(Router& router);
 void addLobbyRoutes(Router& router);
 void addProgressRoutes(Router& router);
@@ -28,6 +29,7 @@ inline void addStoreRoutes(Router& router) {
   addItemGiftRoutes(router);
   addMintKeyRoutes(router);
   addSymbolsRoutes(router);
+  addBuildsRoutes(router);
 }
 
 // The media state as the services report it: the game's uid, then every

@@ -1,13 +1,11 @@
 #include "game/progress_command.h"
 
-#include <system_error>
-
 #include <fmt/format.h>
 
 #include "app/credentials.h"
 #include "app/error.h"
-#include "archive/file_handle.h"
 #include "game/progress_file.h"
+#include "manifest/file_text.h"
 #include "text/value_text.h"
 
 namespace gantrix {
@@ -15,13 +13,9 @@ namespace {
 
 std::string readProgressFile(const std::string& path) {
   try {
-    FileHandle file = FileHandle::openRead(path);
-    std::string text;
-    std::string buffer(64 * 1024, '\0');
-    while (size_t count = file.read(buffer.data(), buffer.size())) text.append(buffer, 0, count);
-    return text;
-  } catch (const std::system_error& error) {
-    throw usageError(fmt::format("read {}: {}", path, systemMessage(error)));
+    return readFileText(path);
+  } catch (const FileError& error) {
+    throw usageError(fmt::format("read {}: {}", path, error.what()));
   }
 }
 
