@@ -1,72 +1,61 @@
 #include "game/progress_file.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <fmt/format.h>
 
 #include "app/error.h"
+#include "manifest/yaml_error.h"
+#include "manifest/yaml_reader.h"
 
 namespace gantrix {
 namespace {
 
-// A document whose shape is wrong, with the line it was found on.
-class ShapeError : public std::runtime_error {
- public:
-  ShapeError(const YAML::Node& node, std::string_view what)
-      : std::runtime_error(
-            fmt::format("line {}: {}", node.Mark().is_null() ? 0 : node.Mark().line + 1, what)) {}
-};
-
-std::string_view kindName(const YAML::Node& node) {
-  return node.IsMap() ? "a mapping" : node.IsSequence() ? "a list" : "a scalar";
+[[noreturn]] void wrongShape(const YamlValue& value, std::string_view expected) {
+  throw YamlError(value.line, fmt::format("expected {}, found {}", expected, kindName(value.kind)));
 }
 
-std::string textOf(const YAML::Node& node) {
-  if (!node || node.IsNull()) return "";
-  if (!node.IsScalar())
-    throw ShapeError(node, fmt::format("expected text, found {}", kindName(node)));
-  return node.Scalar();
+// A scalar's text as written; null gives the empty text.
+std::string textOf(const YamlValue& value) {
+  if (value.isNull()) return "";
+  if (!value.isScalar()) wrongShape(value, "text");
+  return value.text;
 }
 
+// A key that is absent or null counts as absent; any list, even an empty
+// one, as present.
 template <typename T, typename Read>
-std::optional<std::vector<T>> listOf(const YAML::Node& node, Read read) {
-  if (!node || node.IsNull()) return std::nullopt;
-  if (!node.IsSequence())
-    throw ShapeError(node, fmt::format("expected a list, found {}", kindName(node)));
+std::optional<std::vector<T>> listOf(const YamlValue* value, Read read) {
+  if (!value || value->isNull()) return std::nullopt;
+  if (value->kind != YamlKind::Sequence) wrongShape(*value, "a list");
   std::vector<T> list;
-  for (const YAML::Node& element : node) list.push_back(read(element));
+  for (const YamlValue& item : value->items) list.push_back(read(item));
   return list;
 }
 
-// Keys looked up without yaml-cpp's operator[], which would add them.
-YAML::Node memberOf(const YAML::Node& map, std::string_view key) {
-  for (const auto& entry : map)
-    if (entry.first.IsScalar() && entry.first.Scalar() == key) return entry.second;
-  return YAML::Node(YAML::NodeType::Undefined);
+std::string memberText(const YamlValue& map, std::string_view key) {
+  const YamlValue* member = map.find(key);
+  return member ? textOf(*member) : "";
 }
 
-progressDef defOf(const YAML::Node& node) {
+progressDef defOf(const YamlValue& value) {
   progressDef def;
-  if (!node || node.IsNull()) return def;
-  if (!node.IsMap())
-    throw ShapeError(node, fmt::format("expected a definition, found {}", kindName(node)));
-  def.slug = textOf(memberOf(node, "slug"));
-  def.name = textOf(memberOf(node, "name"));
-  def.op = textOf(memberOf(node, "op"));
-  def.writers = listOf<std::string>(memberOf(node, "writers"), textOf);
+  if (value.isNull()) return def;
+  if (value.kind != YamlKind::Mapping) wrongShape(value, "a definition");
+  def.slug = memberText(value, "slug");
+  def.name = memberText(value, "name");
+  def.op = memberText(value, "op");
+  def.writers = listOf<std::string>(value.find("writers"), textOf);
   return def;
 }
 
-progressFileDoc docOf(const YAML::Node& root) {
+progressFileDoc docOf(const YamlValue& root) {
   progressFileDoc doc;
-  if (!root || root.IsNull()) return doc;
-  if (!root.IsMap())
-    throw ShapeError(root, fmt::format("expected a mapping, found {}", kindName(root)));
-  doc.spec = textOf(memberOf(root, "spec"));
-  doc.achievements = listOf<progressDef>(memberOf(root, "achievements"), defOf);
-  doc.stats = listOf<progressDef>(memberOf(root, "stats"), defOf);
-  doc.funnels = listOf<progressDef>(memberOf(root, "funnels"), defOf);
-  doc.presenceWriters = listOf<std::string>(memberOf(root, "presence_writers"), textOf);
+  if (root.isNull()) return doc;
+  if (root.kind != YamlKind::Mapping) wrongShape(root, "a mapping");
+  doc.spec = memberText(root, "spec");
+  doc.achievements = listOf<progressDef>(root.find("achievements"), defOf);
+  doc.stats = listOf<progressDef>(root.find("stats"), defOf);
+  doc.funnels = listOf<progressDef>(root.find("funnels"), defOf);
+  doc.presenceWriters = listOf<std::string>(root.find("presence_writers"), textOf);
   return doc;
 }
 
@@ -80,12 +69,8 @@ Json defsJson(const std::vector<progressDef>& defs) {
 
 progressFileDoc parseProgressFile(std::string_view text) {
   try {
-    return docOf(YAML::Load(std::string(text)));
-  } catch (const YAML::Exception& error) {
-    if (error.mark.is_null()) throw usageError(fmt::format("progress file: {}", error.msg));
-    throw usageError(fmt::format("progress file: line {}, column {}: {}", error.mark.line + 1,
-                                 error.mark.column + 1, error.msg));
-  } catch (const ShapeError& error) {
+    return docOf(readYAML(text));
+  } catch (const YamlError& error) {
     throw usageError(fmt::format("progress file: {}", error.what()));
   }
 }

@@ -28,10 +28,10 @@ struct progressFileDoc {
   std::optional<std::vector<std::string>> presenceWriters;
 };
 
-// Reads the YAML text. Scalars are read as their text wherever text is
-// expected; a mapping or list in such a place, a section that is not a list
-// and malformed YAML throw the usage error "progress file: %v". Keys the
-// document does not name are ignored.
+// Reads the YAML text by the manifests' YAML 1.2 core rules. Scalars are read
+// as their text wherever text is expected; a mapping or list in such a place,
+// a section that is not a list and malformed YAML (duplicate keys included)
+// throw the usage error "progress file: %v". Other keys are ignored.
 progressFileDoc parseProgressFile(std::string_view text);
 
 // One definition as the service takes it: slug, name and op when not empty,

@@ -1,6 +1,5 @@
 // `progress show` and `progress apply` against the emulator: the body each
 // file sends, the files refused before any request, and both output modes.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,8 +10,6 @@
 
 namespace gantrix::e2e {
 namespace {
-
-using testing::StartsWith;
 
 struct ProgressTest : testing::Test {
   Devstore store;
@@ -64,15 +61,13 @@ TEST_F(ProgressTest, RefusedFilesSendNothing) {
       {"spec: progress\nachievements:\n",
        "Error: the file has no achievements, stats, funnels, or presence_writers section\n"},
       {"spec: Progress\nstats: []\n", "Error: spec must be progress\n"},
-      {"spec: progress\nstats: [a, b\n", nullptr},
+      {"spec: progress\nstats: [a, b\n",
+       "Error: progress file: line 3: end of sequence flow not found\n"},
   };
   for (const Case& c : cases) {
     RunResult result = apply(c.yaml);
     EXPECT_EQ(result.exitCode, 1) << c.yaml;
-    if (c.err)
-      EXPECT_EQ(result.err, c.err);
-    else
-      EXPECT_THAT(result.err, StartsWith("Error: progress file: line 3, column 1: "));
+    EXPECT_EQ(result.err, c.err);
   }
   RunResult missing = runGantrix({"progress", "apply", "--file", "nope.yml"},
                                  {.env = store.env(), .cwd = dir.path()});

@@ -63,15 +63,16 @@ TEST(ProgressFileTest, RefusalsBeforeAnythingIsSent) {
       {"spec: progress\nstats:\n  - slug: [a]\n",
        "progress file: line 3: expected text, found a list"},
       {"- spec\n", "progress file: line 1: expected a mapping, found a list"},
+      {"spec: progress\nstats: []\nstats: [{slug: x}]\n",
+       "progress file: line 3: key \"stats\" is already defined at line 2"},
   };
   for (const Case& c : cases) EXPECT_EQ(refusalOf(c.yaml), c.message) << c.yaml;
 }
 
 TEST(ProgressFileTest, MalformedYamlNamesWhereTheReaderStopped) {
   EXPECT_EQ(refusalOf("spec: progress\nstats: [a, b\n"),
-            "progress file: line 3, column 1: end of sequence flow not found");
-  EXPECT_EQ(refusalOf("spec: progress\n  bad: x\n"),
-            "progress file: line 2, column 6: illegal map value");
+            "progress file: line 3: end of sequence flow not found");
+  EXPECT_EQ(refusalOf("spec: progress\n  bad: x\n"), "progress file: line 2: illegal map value");
 }
 
 }  // namespace
