@@ -1,21 +1,12 @@
-// Item icons: a square PNG, JPEG, GIF or WebP image, judged from its bytes.
-// stb's own code trips GCC's flow analysis once inlined here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_GIF
-#define STBI_NO_STDIO
-#include <stb_image.h>
-#pragma GCC diagnostic pop
-#include <webp/decode.h>
-
+// Item icons: a square PNG, JPEG, GIF or WebP image, judged from its bytes
+// by the client's own sniffing and header readers.
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "media/image_bytes.h"
+#include "media/image_header.h"
+#include "media/mime_sniff.h"
 #include "routes/checks.h"
 #include "routes/item_records.h"
 #include "routes/routes.h"
@@ -30,25 +21,18 @@ constexpr int64_t kUploadUnreadable = 4037;
 
 struct ImageInfo {
   std::string extension;  // empty when the bytes are no image we take
-  int width = 0;
-  int height = 0;
+  int64_t width = 0;
+  int64_t height = 0;
 };
 
 ImageInfo imageInfo(const std::string& bytes) {
-  ImageInfo info;
-  auto data = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WEBP") == 0) {
-    if (WebPGetInfo(data, bytes.size(), &info.width, &info.height)) info.extension = "webp";
-    return info;
-  }
-  int components = 0;
-  if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &info.width, &info.height,
-                             &components))
-    return info;
-  info.extension = bytes.compare(0, 3, "GIF") == 0       ? "gif"
-                   : bytes.compare(0, 4, "\x89PNG") == 0 ? "png"
-                                                         : "jpg";
-  return info;
+  std::string type = gantrix::sniffContentType(bytes);
+  if (!gantrix::acceptedImageType(type)) return {};
+  gantrix::MemoryImageBytes source(bytes);
+  gantrix::ImageHeader header = gantrix::readImageHeader(source, type);
+  if (!header.ok()) return {};
+  std::string extension = type.substr(type.find('/') + 1);
+  return {extension == "jpeg" ? "jpg" : extension, header.width, header.height};
 }
 
 std::string fileBytes(const std::string& path) {
