@@ -77,7 +77,7 @@ void checkPackLimits(const std::vector<StoredZipEntry>& entries) {
                                  sizeText(static_cast<int64_t>(size))));
 }
 
-void writePack(const std::vector<lobbyFile>& pack, const std::vector<StoredZipEntry>& entries,
+void storedZip(const std::vector<lobbyFile>& pack, const std::vector<StoredZipEntry>& entries,
                const StoredZipWriter::Sink& sink) {
   StoredZipWriter writer(sink);
   for (size_t i = 0; i < pack.size(); ++i) {

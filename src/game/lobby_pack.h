@@ -29,8 +29,10 @@ std::vector<StoredZipEntry> measurePack(const std::vector<lobbyFile>& pack);
 // names of 65535 bytes, under 4 GiB in all); nothing when it fits.
 void checkPackLimits(const std::vector<StoredZipEntry>& entries);
 
-// The archive into `sink`, each script read again as it is written.
-void writePack(const std::vector<lobbyFile>& pack, const std::vector<StoredZipEntry>& entries,
+// The pack's archive into `sink`, each script read again as it is written:
+// the same names and contents always give the same bytes. Fails only when a
+// script cannot be read or no longer matches what measurePack found.
+void storedZip(const std::vector<lobbyFile>& pack, const std::vector<StoredZipEntry>& entries,
                const StoredZipWriter::Sink& sink);
 
 }  // namespace gantrix

@@ -65,7 +65,7 @@ void runLobbyPublish(Context& context, net::Client& client, const std::string& d
 
   TempFile temp = TempFile::create("lobby-*.zip");
   PackSink sink(temp);
-  writePack(pack, entries, [&sink](std::string_view bytes) { sink.write(bytes); });
+  storedZip(pack, entries, [&sink](std::string_view bytes) { sink.write(bytes); });
   std::string checksum = sink.finish();
 
   Json data = client.PostMultipart(

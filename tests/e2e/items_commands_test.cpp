@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/support/harness.h"
@@ -176,10 +178,17 @@ TEST_F(ItemsTest, IconsAreSentAsTheFileAfterTheItemdefField) {
   EXPECT_EQ(wide.exitCode, 2);
   EXPECT_EQ(wide.err, "Error: API error [4000]: the icon must be square; it is 64x32\n");
 
+  // Refused before any request: a directory would fail mid-upload and read
+  // as a network failure.
   store.clearRequests();
-  RunResult missing = run({"items", "icon", "--itemdef", "1001", "--file", "nope.png"});
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.err, "Error: read nope.png: No such file or directory\n");
+  std::filesystem::create_directory(dir.path() / "icons");
+  for (auto [file, err] :
+       {std::pair{"nope.png", "Error: read nope.png: No such file or directory\n"},
+        {"icons", "Error: read icons: is a directory\n"}}) {
+    RunResult refused = run({"items", "icon", "--itemdef", "1001", "--file", file});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, err);
+  }
   EXPECT_TRUE(store.requests().empty());
 }
 

@@ -72,11 +72,11 @@ TEST_F(LobbyPackTest, PackIsMeasuredThenWrittenAndChangesBetweenAreCaught) {
   EXPECT_EQ(entries[0].size, 5u);
   EXPECT_EQ(entries[0].crc, crc32Of("hello"));
   std::string archive;
-  writePack(pack, entries, [&archive](std::string_view bytes) { archive.append(bytes); });
+  storedZip(pack, entries, [&archive](std::string_view bytes) { archive.append(bytes); });
   EXPECT_EQ(archive.size(), storedZipSize(entries));
 
   dir.write("a.lua", "HELLO");  // same size, other bytes
-  EXPECT_THROW(writePack(pack, entries, [](std::string_view) {}), Error);
+  EXPECT_THROW(storedZip(pack, entries, [](std::string_view) {}), Error);
 }
 
 TEST_F(LobbyPackTest, LimitsOfTheArchiveFormat) {
