@@ -131,6 +131,14 @@ TEST_F(LobbyTest, DirectoriesThatAreNotPacksSendNothing) {
   }
   EXPECT_TRUE(store.requests().empty());
   EXPECT_TRUE(tmpIsEmpty());
+
+  // The credentials come before any file is read.
+  RunResult keyless = runGantrix({"lobby", "publish", "--dir", "pack"},
+                                 {.env = {{"KORVANE_API_URL", store.url()}}, .cwd = dir.path()});
+  EXPECT_EQ(keyless.exitCode, 1);
+  EXPECT_EQ(keyless.err,
+            "Error: the deploy key access token is missing: set KORVANE_ACCESS_TOKEN (or "
+            "--access)\n");
 }
 
 TEST_F(LobbyTest, AFailedUploadLeavesNoTemporaryFile) {

@@ -74,6 +74,14 @@ TEST_F(ProgressTest, RefusedFilesSendNothing) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, "Error: read nope.yml: No such file or directory\n");
   EXPECT_TRUE(store.requests().empty());
+
+  // The credentials are resolved before the file is read.
+  RunResult keyless = runGantrix({"progress", "apply", "--file", "nope.yml"},
+                                 {.env = {{"KORVANE_API_URL", store.url()}}, .cwd = dir.path()});
+  EXPECT_EQ(keyless.exitCode, 1);
+  EXPECT_EQ(keyless.err,
+            "Error: the deploy key access token is missing: set KORVANE_ACCESS_TOKEN (or "
+            "--access)\n");
 }
 
 TEST_F(ProgressTest, ShowPrintsOneValueTextLineOrRelaysTheData) {
