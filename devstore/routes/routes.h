@@ -10,6 +10,12 @@ namespace devstore {
 void addInfoRoutes(Router& router);
 void addBuildsRoutes(Router& router);
 void addMediaRoutes(Router& router);
+void addLobbyRoutes(Router& router);
+void addProgressRoutes(Router& router);
+void addItemsRoutes(Router& router);
+void addItemIconRoutes(Router& router);
+void addItemGiftRoutes(Router& router);
+void addMintKeyRoutes(Router& router);
 void addSymbolsRoutes(Router& router);
 void addBuildCreateRoutes(Router& router);
 void addUploadRoutes(Router& router);
@@ -18,6 +24,12 @@ void addUploadRoutes(Router& router);
 inline void addStoreRoutes(Router& router) {
   addInfoRoutes(router);
   addMediaRoutes(router);
+  addLobbyRoutes(router);
+  addProgressRoutes(router);
+  addItemsRoutes(router);
+  addItemIconRoutes(router);
+  addItemGiftRoutes(router);
+  addMintKeyRoutes(router);
   addSymbolsRoutes(router);
   addBuildsRoutes(router);
   addBuildCreateRoutes(router);

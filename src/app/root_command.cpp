@@ -7,6 +7,10 @@
 #include "builds/build_command.h"
 #include "builds/builds_list.h"
 #include "game/info_command.h"
+#include "game/items_command.h"
+#include "game/lobby_command.h"
+#include "game/mint_key_command.h"
+#include "game/progress_command.h"
 #include "manifest/starter_commands.h"
 #include "media/media_commands.h"
 #include "symbols/symbols_command.h"
@@ -74,6 +78,10 @@ cli::Command commandTree() {
   root.add(genbuildCommand());
   root.add(addchangelogCommand());
   root.add(setfilesCommand());
+  root.add(lobbyCommand());
+  root.add(progressCommand());
+  root.add(itemsCommand());
+  root.add(mintKeyCommand());
   return root;
 }
 
