@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/settings.h"
+#include "builds/addfiles_command.h"
+#include "builds/build_command.h"
 #include "builds/builds_list.h"
 #include "game/info_command.h"
 #include "game/items_command.h"
@@ -67,6 +69,8 @@ cli::Command rootCommand() {
 cli::Command commandTree() {
   cli::Command root = rootCommand();
   // Registration order; help lists commands by name.
+  root.add(buildCommand());
+  root.add(addfilesCommand());
   root.add(symbolsCommand());
   root.add(mediaCommand());
   root.add(infoCommand());
