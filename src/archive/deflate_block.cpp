@@ -56,10 +56,13 @@ void encodeStored(const BlockInput& input, DeflatedBlock& out) {
 }
 
 // Whether the stream has written everything it was given: the final block
-// for the entry's last, the sync-flush marker otherwise.
+// for the entry's last, the sync-flush marker otherwise, and nothing left in
+// the stream's own small holding buffer for want of room.
 bool finished(const isal_zstream& stream, bool last) {
-  if (last) return stream.internal_state.state == ZSTATE_END;
-  return stream.avail_in == 0 && stream.internal_state.state == ZSTATE_NEW_HDR;
+  const isal_zstate& state = stream.internal_state;
+  if (state.tmp_out_start != state.tmp_out_end) return false;
+  if (last) return state.state == ZSTATE_END;
+  return stream.avail_in == 0 && state.state == ZSTATE_NEW_HDR;
 }
 
 }  // namespace

@@ -9,33 +9,15 @@
 
 #include "archive/deflate_block.h"
 #include "archive/entry_blocks.h"
+#include "zip_test_support.h"
 
 namespace gantrix {
 namespace {
 
+using testing_support::incompressibleBytes;
+using testing_support::textBytes;
+
 constexpr size_t kBlock = kDeflateBlockSize;
-
-// Bytes Deflate cannot shrink.
-std::string randomBytes(size_t size, uint64_t seed) {
-  std::string data(size, '\0');
-  for (size_t i = 0; i < size; ++i) {
-    seed += 0x9e3779b97f4a7c15ull;
-    uint64_t z = (seed ^ (seed >> 30)) * 0xbf58476d1ce4e5b9ull;
-    data[i] = static_cast<char>((z ^ (z >> 27)) >> 56);
-  }
-  return data;
-}
-
-// Bytes that shrink to a fraction.
-std::string textBytes(size_t size, uint64_t seed) {
-  static const char* const kWords[] = {"player ", "health ", "= ", "{\n", "}\n", "0.5 ", "spawn "};
-  std::string data;
-  std::string pick = randomBytes(size, seed);
-  for (size_t i = 0; data.size() < size; ++i)
-    data += kWords[static_cast<unsigned char>(pick[i % size]) % std::size(kWords)];
-  data.resize(size);
-  return data;
-}
 
 std::string joined(const DeflatedBlock& block) {
   std::string bytes;
@@ -89,10 +71,10 @@ TEST(DeflateBlockTest, EachBlockInflatesToItsData) {
       {"empty entry", "", "", true, false},
       {"text", "", textBytes(300000, 2), true, false},
       {"text after a window", window, textBytes(300000, 3), false, false},
-      {"random, sampled", window, randomBytes(300000, 4), false, true},
-      {"random, last", "", randomBytes(200000, 5), true, true},
-      {"random, too small to sample", "", randomBytes(1000, 6), true, true},
-      {"one stored block exactly", "", randomBytes(65535, 7), true, true},
+      {"random, sampled", window, incompressibleBytes(300000, 4), false, true},
+      {"random, last", "", incompressibleBytes(200000, 5), true, true},
+      {"random, too small to sample", "", incompressibleBytes(1000, 6), true, true},
+      {"one stored block exactly", "", incompressibleBytes(65535, 7), true, true},
   };
   BlockDeflater deflater;
   DeflatedBlock out;
@@ -118,7 +100,7 @@ TEST(DeflateBlockTest, EachBlockInflatesToItsData) {
 // Matches reach into the dictionary: data that repeats it costs next to
 // nothing, where on its own it would not shrink at all.
 TEST(DeflateBlockTest, DictionaryReachesBackIntoThePreviousBlock) {
-  const std::string window = randomBytes(kDeflateWindow, 8);
+  const std::string window = incompressibleBytes(kDeflateWindow, 8);
   const std::string data = window.substr(100);
   BlockDeflater deflater;
   DeflatedBlock out;
@@ -178,7 +160,7 @@ TEST(DeflateBlockTest, EntriesCutAtFixedOffsetsJoinIntoOneStream) {
       {"one block exactly", textBytes(kBlock, 9), {kBlock}},
       {"one byte more", textBytes(kBlock + 1, 10), {kBlock, 1}},
       {"text, random, text",
-       textBytes(kBlock, 11) + randomBytes(kBlock + kBlock / 4, 12) + textBytes(kBlock, 13),
+       textBytes(kBlock, 11) + incompressibleBytes(kBlock + kBlock / 4, 12) + textBytes(kBlock, 13),
        {kBlock, kBlock, kBlock, kBlock / 4}},
   };
   for (const Case& c : cases) {
@@ -200,7 +182,7 @@ TEST(DeflateBlockTest, EntriesCutAtFixedOffsetsJoinIntoOneStream) {
 
 TEST(DeflateBlockTest, IncompressibleBlocksAreStoredAmongDeflatedOnes) {
   const std::string data =
-      textBytes(kBlock, 14) + randomBytes(2 * kBlock, 15) + textBytes(kBlock / 2, 16);
+      textBytes(kBlock, 14) + incompressibleBytes(2 * kBlock, 15) + textBytes(kBlock / 2, 16);
   size_t position = 0;
   Cut cut = cutAndDeflate(sourceOf(data, position, true));
   EXPECT_EQ(cut.sizes.size(), 4u);
