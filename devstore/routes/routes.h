@@ -8,6 +8,7 @@
 namespace devstore {
 
 void addInfoRoutes(Router& router);
+void addBuildsRoutes(Router& router);
 void addMediaRoutes(Router& router);
 void addSymbolsRoutes(Router& router);
 
@@ -16,6 +17,7 @@ inline void addStoreRoutes(Router& router) {
   addInfoRoutes(router);
   addMediaRoutes(router);
   addSymbolsRoutes(router);
+  addBuildsRoutes(router);
 }
 
 // The media state as the services report it: the game's uid, then every

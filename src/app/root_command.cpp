@@ -3,7 +3,9 @@
 #include <string>
 
 #include "app/settings.h"
+#include "builds/builds_list.h"
 #include "game/info_command.h"
+#include "manifest/starter_commands.h"
 #include "media/media_commands.h"
 #include "symbols/symbols_command.h"
 
@@ -64,6 +66,10 @@ cli::Command commandTree() {
   root.add(symbolsCommand());
   root.add(mediaCommand());
   root.add(infoCommand());
+  root.add(buildsCommand());
+  root.add(genbuildCommand());
+  root.add(addchangelogCommand());
+  root.add(setfilesCommand());
   return root;
 }
 

@@ -1,0 +1,133 @@
+#include "builds/builds_list.h"
+
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "app/context.h"
+#include "app/credentials.h"
+#include "app/error.h"
+#include "app/platforms.h"
+#include "manifest/limits.h"
+#include "manifest/platform_validation.h"
+#include "text/form.h"
+#include "text/value_text.h"
+
+namespace gantrix {
+namespace {
+
+constexpr int kMaxPage = 10000;
+constexpr int kMaxPageSize = 100;
+
+struct ListRequest {
+  PlatformSpec filter;
+  std::string version;
+  int page = 1;
+  int pageSize = 20;
+};
+
+// Every option is checked here, before the deploy key is read.
+ListRequest checkedRequest(const cli::OptionValues& options) {
+  ListRequest request{
+      .filter = validateFilter(options.text("os"), options.text("arch"), options.text("channel")),
+      .version = options.text("version"),
+      .page = options.integer("page"),
+      .pageSize = options.integer("page-size")};
+  if (request.version.size() > kMaxVersionBytes)
+    throw usageError(fmt::format("--version must be at most {} characters", kMaxVersionBytes));
+  if (request.page < 1 || request.page > kMaxPage) throw usageError("--page must be 1-10000");
+  if (request.pageSize < 1 || request.pageSize > kMaxPageSize)
+    throw usageError("--page-size must be 1-100");
+  return request;
+}
+
+void printFiles(std::ostream& out, const Json& files) {
+  if (!files.is_array()) return;
+  for (const Json& file : files)
+    out << fmt::format("    {}  {}\n", valueText(member(file, "filename")),
+                       valueText(member(file, "checksum")));
+}
+
+void printBuild(std::ostream& out, const Json& build) {
+  auto text = [&build](std::string_view key) { return valueText(member(build, key)); };
+  out << fmt::format("{}  {}  {}/{}  channel={}  engine={}  symbols={}\n", text("build_id"),
+                     text("version"), text("os"), text("arch"), text("channel"),
+                     text("engine_version"), text("symbols"));
+  printFiles(out, member(build, "files"));
+}
+
+void printBuilds(std::ostream& out, const Json& data) {
+  out << fmt::format("{} build(s), page {}\n", valueText(member(data, "total")),
+                     valueText(member(data, "page")));
+  const Json& builds = member(data, "builds");
+  if (!builds.is_array()) return;
+  for (const Json& build : builds) printBuild(out, build);
+}
+
+void runBuildsList(Context& context) {
+  ListRequest request = checkedRequest(context.options());
+  std::string query = buildsQuery(request.filter, request.version, request.page, request.pageSize);
+  net::Client client = deployClient(context);
+  Json data = client.GetJSON("/tool/builds?" + query);
+  if (!context.json()) {
+    printBuilds(context.progress(), data);
+    return;
+  }
+  Json result = Json::object();  // members in key order
+  result["builds"] = member(data, "builds");
+  result["ok"] = true;
+  result["page"] = member(data, "page");
+  result["page_size"] = member(data, "page_size");
+  result["total"] = member(data, "total");
+  context.emit(result);
+}
+
+cli::Command listCommand() {
+  return {
+      .use = "list",
+      .shortHelp = "List builds with their files and symbol counts",
+      .longHelp = fmt::format(
+          "List the game's builds, newest first, with their files and how many symbol\nfiles "
+          "each has. Filters are optional and combine.\n\n  --os       {}\n  --arch     {}\n  "
+          "--channel  {}",
+          osChoices, archChoices, channelRule),
+      .example =
+          "  gantrix builds list\n  gantrix builds list --os windows --channel beta\n  "
+          "gantrix builds list --version 1.2.0 --json",
+      .options = {{.name = "os", .help = fmt::format("Only this OS: {}", osChoices)},
+                  {.name = "arch", .help = fmt::format("Only this arch: {}", archChoices)},
+                  {.name = "channel", .help = fmt::format("Only this channel: {}", channelRule)},
+                  {.name = "version", .help = "Only this version (exact match)"},
+                  {.name = "page",
+                   .type = cli::OptionType::Int,
+                   .help = "Page number (1-10000)",
+                   .defaultValue = "1"},
+                  {.name = "page-size",
+                   .type = cli::OptionType::Int,
+                   .help = "Builds per page (1-100)",
+                   .defaultValue = "20"}},
+      .args = cli::noArgs(),
+      .run = handler(runBuildsList)};
+}
+
+}  // namespace
+
+std::string buildsQuery(const PlatformSpec& filter, const std::string& version, int page,
+                        int pageSize) {
+  FormValues values;
+  if (!filter.Arch.empty()) values["arch"] = {filter.Arch};
+  if (!filter.Channel.empty()) values["channel"] = {filter.Channel};
+  if (!filter.OS.empty()) values["os"] = {filter.OS};
+  values["page"] = {std::to_string(page)};
+  values["page_size"] = {std::to_string(pageSize)};
+  if (!version.empty()) values["version"] = {version};
+  return formEncode(values);
+}
+
+cli::Command buildsCommand() {
+  cli::Command builds{.use = "builds", .shortHelp = "Inspect uploaded builds"};
+  builds.add(listCommand());
+  return builds;
+}
+
+}  // namespace gantrix

@@ -1,0 +1,27 @@
+#include "manifest/asset_text.h"
+
+#include "manifest/manifest_yaml.h"
+#include "manifest/yaml_reader.h"
+#include "manifest/yaml_writer.h"
+
+namespace gantrix {
+
+AssetText::AssetText(const YamlValue& asset) {
+  text_ = writeYAML(asset, &sourceLines_);
+}
+
+YamlValue AssetText::reread() const {
+  YamlValue value = readYAML(text_);
+  mapLines(value, sourceLines_);
+  return value;
+}
+
+BuildAsset AssetText::buildAsset() const {
+  return buildAssetFromYAML(reread());
+}
+
+FilesAsset AssetText::filesAsset() const {
+  return filesAssetFromYAML(reread());
+}
+
+}  // namespace gantrix

@@ -1,0 +1,37 @@
+#include "manifest/field_validation.h"
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "manifest/limits.h"
+#include "net/url.h"
+
+namespace gantrix {
+namespace {
+
+void checkLength(std::string_view field, const std::string& text, size_t limit) {
+  if (text.size() > limit)
+    throw usageError(fmt::format("{} must be at most {} characters", field, limit));
+}
+
+}  // namespace
+
+void validateDemoURL(std::string_view url) {
+  if (url.empty()) return;
+  std::optional<net::URLParts> parts = net::parseURL(url);
+  bool web = parts && (parts->scheme == "http" || parts->scheme == "https");
+  if (!web || parts->host.empty() || url.size() > kMaxVideoBytes)
+    throw usageError(fmt::format(
+        "video/demo_url must be an http or https URL of at most {} characters", kMaxVideoBytes));
+}
+
+void validateBuildFields(const BuildAsset& asset) {
+  checkLength("version", asset.Version, kMaxVersionBytes);
+  checkLength("title", asset.Title, kMaxTitleBytes);
+  checkLength("description", asset.Description, kMaxDescriptionBytes);
+  if (asset.Changelog.size() > kMaxChangelogEntries)
+    throw usageError(fmt::format("changelog can have at most {} entries", kMaxChangelogEntries));
+  validateDemoURL(asset.Video);
+}
+
+}  // namespace gantrix

@@ -1,0 +1,36 @@
+// The asset parsers, one per spec and asset format version.
+#pragma once
+
+#include <iosfwd>
+#include <string_view>
+
+#include "manifest/manifest.h"
+#include "manifest/yaml_value.h"
+
+namespace gantrix {
+
+class VersionParser {
+ public:
+  virtual ~VersionParser() = default;
+  // Types, checks and normalises the generic asset. The deprecation warning
+  // for asset_type goes to `warnings` (standard error).
+  virtual ParsedConfig ParseAsset(const YamlValue& asset, std::ostream& warnings) const = 0;
+};
+
+// Spec "build", version "v1".
+class BuildV1Parser : public VersionParser {
+ public:
+  ParsedConfig ParseAsset(const YamlValue& asset, std::ostream& warnings) const override;
+};
+
+// Spec "addfiles", version "v1".
+class AddFilesV1Parser : public VersionParser {
+ public:
+  ParsedConfig ParseAsset(const YamlValue& asset, std::ostream& warnings) const override;
+};
+
+// The parser registered for the spec and version, compared exactly. Throws a
+// usage error for an unknown spec or version.
+const VersionParser& GetParser(std::string_view spec, std::string_view version);
+
+}  // namespace gantrix

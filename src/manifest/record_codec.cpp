@@ -1,0 +1,15 @@
+#include "manifest/record_codec.h"
+
+namespace gantrix {
+
+void wrongKind(const YamlValue& value, std::string_view expected) {
+  throw YamlError(value.line, "expected " + std::string(expected) + ", found " +
+                                  std::string(kindName(value.kind)));
+}
+
+std::string readText(const YamlValue& value) {
+  if (!value.isScalar()) wrongKind(value, "text");
+  return value.isNull() ? std::string() : value.text;
+}
+
+}  // namespace gantrix

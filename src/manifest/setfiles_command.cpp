@@ -1,0 +1,98 @@
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "app/context.h"
+#include "app/error.h"
+#include "app/platforms.h"
+#include "archive/scan.h"
+#include "manifest/app_validation.h"
+#include "manifest/engine_version.h"
+#include "manifest/manifest_yaml.h"
+#include "manifest/platform_validation.h"
+#include "manifest/starter_commands.h"
+
+namespace gantrix {
+namespace {
+
+std::string orDefault(std::string text, std::string_view fallback) {
+  return text.empty() ? std::string(fallback) : text;
+}
+
+std::vector<FileEntry> filesFrom(const std::string& directory, std::ostream& progress) {
+  std::vector<std::string> paths;
+  try {
+    paths = ScanFileDirectory(directory);
+  } catch (const Error& error) {
+    throw usageError("error scanning files directory: " + error.text());
+  }
+  std::vector<FileEntry> files;
+  files.reserve(paths.size());
+  for (std::string& path : paths) files.push_back({.File = std::move(path)});
+  progress << fmt::format("Found {} file(s) in directory\n", files.size());
+  return files;
+}
+
+void runSetfiles(Context& context) {
+  const cli::OptionValues& options = context.options();
+  PlatformSpec platform =
+      validatePlatform(orDefault(options.text("os"), "windows"),
+                       orDefault(options.text("arch"), "x86_64"), options.text("channel"));
+  std::string engineVersion = validateEngineVersion(options.text("engine-version"));
+  std::vector<FileEntry> files;
+  if (std::string directory = options.text("files"); !directory.empty())
+    files = filesFrom(directory, context.progress());
+  std::optional<AppSpec> app = appFromCmd(options, std::nullopt);
+  validateApp(app);
+
+  FilesAsset asset{.Type = orDefault(options.text("type"), "game"),
+                   .App = std::move(app),
+                   .Version = orDefault(options.text("version"), "0.0.1"),
+                   .EngineVersion = engineVersion,
+                   .Channel = platform.Channel,
+                   .OS = platform.OS,
+                   .Arch = platform.Arch,
+                   .Symbols = options.text("symbols"),
+                   .Files = std::move(files)};
+  writeStarterFile("addfiles.yml", {.Version = "v1", .Spec = "addfiles", .Asset = toYAML(asset)});
+  context.progress() << "Successfully generated addfiles.yml\n";
+}
+
+std::vector<cli::Option> setfilesOptions() {
+  return {
+      {.name = "version", .help = "Version (default 0.0.1)"},
+      {.name = "channel", .help = fmt::format("Channel: {} (default stable)", channelRule)},
+      {.name = "os", .help = fmt::format("OS: {} (default windows)", osChoices)},
+      {.name = "type", .help = "Asset type (default game)"},
+      {.name = "arch", .help = fmt::format("Arch: {} (default x86_64)", archChoices)},
+      {.name = "files", .help = "Directory of files to add"},
+      {.name = "engine-version", .help = "Korvane/Godot engine version, like 4.3 or 4.3.0-beta.2"},
+      {.name = "symbols",
+       .help = "Breakpad symbols to upload for the build: a .sym file, a directory of .sym "
+               "files, or a .zip"},
+  };
+}
+
+}  // namespace
+
+cli::Command setfilesCommand() {
+  cli::Command command{
+      .use = "setfiles",
+      .shortHelp = "Write a starter addfiles.yml",
+      .longHelp =
+          "Write addfiles.yml in the current directory. --files adds every file in a "
+          "directory.\n\nPlatform values:\n  os       windows, macos, linux, android, "
+          "ios, web\n  arch     x86_64, x86, arm64, arm32, arm, universal, wasm32, "
+          "wasm\n  channel  1-32 lowercase letters, digits, - or _ (default stable)",
+      .example =
+          "  gantrix setfiles --files build/windows --os windows --arch x86_64 --version "
+          "1.0.0\n  gantrix setfiles --files build/linux --os linux --symbols "
+          "build/symbols",
+      .options = setfilesOptions(),
+      .args = cli::noArgs(),
+      .run = handler(runSetfiles)};
+  addAppFlags(command);
+  return command;
+}
+
+}  // namespace gantrix

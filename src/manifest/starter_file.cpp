@@ -1,0 +1,17 @@
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "manifest/manifest_files.h"
+#include "manifest/starter_commands.h"
+
+namespace gantrix {
+
+void writeStarterFile(const std::string& name, const Config& config) {
+  try {
+    WriteYAMLFile(name, config);
+  } catch (const Error& error) {
+    throw usageError(fmt::format("error writing {}: {}", name, error.text()));
+  }
+}
+
+}  // namespace gantrix

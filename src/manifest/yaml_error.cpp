@@ -1,0 +1,16 @@
+#include "manifest/yaml_error.h"
+
+namespace gantrix {
+namespace {
+
+std::string lineText(int line, const std::string& message) {
+  if (line <= 0) return message;
+  return "line " + std::to_string(line) + ": " + message;
+}
+
+}  // namespace
+
+YamlError::YamlError(int line, const std::string& message)
+    : std::runtime_error(lineText(line, message)), line_(line) {}
+
+}  // namespace gantrix

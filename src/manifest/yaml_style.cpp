@@ -1,0 +1,174 @@
+#include "manifest/yaml_style.h"
+
+#include <cstdint>
+
+#include <fmt/format.h>
+
+#include "manifest/yaml_scalar.h"
+
+namespace gantrix {
+namespace {
+
+constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+// Decodes the code point at `pos` and advances past it; kInvalid for a
+// malformed, overlong or surrogate sequence.
+char32_t nextCodePoint(std::string_view text, size_t& pos) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(pos);
+  int length = lead < 0x80           ? 1
+               : (lead >> 5) == 0x6  ? 2
+               : (lead >> 4) == 0xE  ? 3
+               : (lead >> 3) == 0x1E ? 4
+                                     : 0;
+  if (length == 0 || pos + length > text.size()) {
+    ++pos;
+    return kInvalid;
+  }
+  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) {
+      ++pos;
+      return kInvalid;
+    }
+    code = (code << 6) | (byte(pos + i) & 0x3F);
+  }
+  pos += length;
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    return kInvalid;
+  return code;
+}
+
+// Characters that no plain, single-quoted or literal scalar may carry as they
+// are, or that some readers take for line breaks or a byte-order mark.
+bool needsEscape(char32_t code) {
+  if (code == '\n') return false;
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029 ||
+         code == 0xFEFF || code == 0xFFFE || code == 0xFFFF;
+}
+
+bool anyNeedsEscape(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();)
+    if (needsEscape(nextCodePoint(text, pos))) return true;
+  return false;
+}
+
+bool readsAsNonText(std::string_view text) {
+  return text.empty() || resolvePlain(text) != YamlKind::String || isLegacyNonText(text);
+}
+
+bool isSpace(char c) {
+  return c == ' ';
+}
+
+// The characters that mean something when a plain scalar starts with them.
+bool startsWithIndicator(std::string_view text) {
+  constexpr std::string_view kAlways = ",[]{}#&*!|>'\"%@`?:";
+  if (kAlways.find(text[0]) != std::string_view::npos) return true;
+  // "-x" is a text, "- x" and "-" alone begin a list item.
+  if (text[0] == '-') return text.size() == 1 || isSpace(text[1]);
+  return false;
+}
+
+bool plainAllowed(std::string_view text) {
+  if (startsWithIndicator(text)) return false;
+  if (text.starts_with("---") || text.starts_with("...")) return false;
+  if (isSpace(text.front()) || isSpace(text.back())) return false;
+  if (text.back() == ':') return false;
+  return text.find(": ") == std::string_view::npos && text.find(" #") == std::string_view::npos;
+}
+
+bool onlyLineBreaks(std::string_view text) {
+  return text.find_first_not_of('\n') == std::string_view::npos;
+}
+
+void appendEscape(std::string& out, char32_t code) {
+  switch (code) {
+    case 0:
+      out += "\\0";
+      return;
+    case '\a':
+      out += "\\a";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\v':
+      out += "\\v";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case 0x1B:
+      out += "\\e";
+      return;
+    default:
+      break;
+  }
+  // \u above ASCII, never \N or \_: yaml-cpp 0.7 stores those two as single
+  // bytes instead of UTF-8.
+  if (code < 0x80)
+    out += fmt::format("\\x{:02X}", static_cast<uint32_t>(code));
+  else
+    out += fmt::format("\\u{:04X}", static_cast<uint32_t>(code));
+}
+
+}  // namespace
+
+ScalarStyle valueStyle(std::string_view text) {
+  if (anyNeedsEscape(text)) return ScalarStyle::DoubleQuoted;
+  if (text.find('\n') != std::string_view::npos)
+    return onlyLineBreaks(text) ? ScalarStyle::DoubleQuoted : ScalarStyle::Literal;
+  if (readsAsNonText(text)) return ScalarStyle::DoubleQuoted;
+  if (!plainAllowed(text)) return ScalarStyle::SingleQuoted;
+  return ScalarStyle::Plain;
+}
+
+ScalarStyle keyStyle(std::string_view text) {
+  ScalarStyle style = valueStyle(text);
+  return style == ScalarStyle::Literal ? ScalarStyle::DoubleQuoted : style;
+}
+
+bool validUTF8(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();)
+    if (nextCodePoint(text, pos) == kInvalid) return false;
+  return true;
+}
+
+std::string singleQuoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+std::string doubleQuoted(std::string_view text) {
+  std::string out = "\"";
+  for (size_t pos = 0; pos < text.size();) {
+    size_t start = pos;
+    char32_t code = nextCodePoint(text, pos);
+    if (code == '"' || code == '\\') {
+      out += '\\';
+      out += static_cast<char>(code);
+    } else if (code == '\n' || needsEscape(code)) {
+      appendEscape(out, code);
+    } else {
+      out.append(text.substr(start, pos - start));
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace gantrix

@@ -1,0 +1,252 @@
+// Reading manifest files: spec and version selection, the two-stage decoding
+// of the asset, the required fields, and the messages of each refusal.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/error.h"
+#include "manifest/manifest_files.h"
+#include "manifest/manifest_yaml.h"
+#include "manifest/yaml_reader.h"
+
+namespace gantrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ManifestParseTest : public testing::Test {
+ protected:
+  ManifestParseTest()
+      : dir_(fs::temp_directory_path() /
+             ("manifest-parse-" + std::to_string(::getpid()) + "-" +
+              testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    fs::create_directories(dir_);
+  }
+  ~ManifestParseTest() override { fs::remove_all(dir_); }
+
+  std::string file(const std::string& text) {
+    std::string path = (dir_ / "manifest.yml").string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  ParsedConfig parse(const std::string& text) { return ParseYAML(file(text), warnings_); }
+
+  // The error ParseYAML throws for the text, "" when it passes.
+  std::string failure(const std::string& text) {
+    try {
+      parse(text);
+    } catch (const Error& error) {
+      return error.text();
+    }
+    return "";
+  }
+
+  std::ostringstream warnings_;
+
+ private:
+  fs::path dir_;
+};
+
+const char kBuildHead[] = "version: v1\nspec: build\nasset:\n";
+const char kFilesHead[] = "version: v1\nspec: addfiles\nasset:\n";
+const char kMinimalBuild[] =
+    "    title: T\n    type: game\n    description: D\n    version: 1.0.0\n";
+const char kMinimalFiles[] =
+    "    type: game\n    version: 1.0.0\n    channel: stable\n    os: windows\n"
+    "    arch: x86_64\n    files:\n        - file: a.exe\n";
+
+TEST_F(ManifestParseTest, RefusalsNameWhatIsWrong) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "invalid spec:  (expected 'build' or 'addfiles')"},
+      {"# only a comment\n", "invalid spec:  (expected 'build' or 'addfiles')"},
+      {"version: v1\n", "invalid spec:  (expected 'build' or 'addfiles')"},
+      {"version: v1\nspec: Build\n", "invalid spec: Build (expected 'build' or 'addfiles')"},
+      {"version: v2\nspec: build\n",
+       "unsupported version: v2 for spec 'build' (supported versions: v1)"},
+      {"spec: build\n", "unsupported version:  for spec 'build' (supported versions: v1)"},
+      {"version: V1\nspec: addfiles\n",
+       "unsupported version: V1 for spec 'addfiles' (supported versions: v1)"},
+      {"version: v1\nspec: build\n", "missing required field: asset.title"},
+      {"version: v1\nspec: addfiles\n", "missing required field: asset.type"},
+      {"- version: v1\n- spec: build\n",
+       "failed to parse YAML: line 1: expected a mapping, found a list"},
+      {"just text\n", "failed to parse YAML: line 1: expected a mapping, found a scalar"},
+      {"version: v1\nspec:\n    - build\n",
+       "failed to parse YAML: line 3: expected text, found a list"},
+      {"version: v1\nspec: build\nspec: addfiles\n",
+       "failed to parse YAML: line 3: key \"spec\" is already defined at line 2"},
+      {std::string(kBuildHead) + "    - title: T\n",
+       "failed to parse build asset: line 4: expected a mapping, found a list"},
+      {std::string(kFilesHead) + "    just a text\n",
+       "failed to parse files asset: line 4: expected a mapping, found a scalar"},
+      {std::string(kBuildHead) + "    title:\n        text: T\n",
+       "failed to parse build asset: line 5: expected text, found a mapping"},
+      {std::string(kBuildHead) + "    title: T\n    type: game\n    descripton: D\n",
+       "missing required field: asset.description"},
+      {std::string(kBuildHead) + "    title: T\n    type: game\n    description: D\n",
+       "missing required field: asset.version"},
+      {std::string(kFilesHead) + "    type: game\n    version: 1\n    channel: stable\n"
+                                 "    os: linux\n    arch: x86_64\n    files: []\n",
+       "missing required field: asset.files (must have at least one file)"},
+      {std::string(kFilesHead) + "    type: game\n    version: 1\n    channel: stable\n"
+                                 "    os: linux\n    arch: x86_64\n    files:\n"
+                                 "        - bin/game\n",
+       "failed to parse files asset: line 10: expected a mapping, found a scalar"},
+      {std::string(kFilesHead) + "    type: game\n    version: 1\n    os: linux\n",
+       "missing required field: asset.channel"},
+      {std::string(kFilesHead) + "    type: game\n    version: 1\n    channel: x\n    arch: x\n",
+       "missing required field: asset.os"},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(failure(text), want) << text;
+}
+
+TEST_F(ManifestParseTest, MalformedYAMLNamesTheLine) {
+  std::string message = failure("version: v1\nspec: [build\nasset: x\n");
+  EXPECT_TRUE(message.starts_with("failed to parse YAML: line ")) << message;
+}
+
+TEST_F(ManifestParseTest, UnreadableFileNamesThePath) {
+  std::string missing = (fs::temp_directory_path() / "no-such-manifest.yml").string();
+  try {
+    ParseYAML(missing, warnings_);
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.text(), "failed to read " + missing + ": No such file or directory");
+    EXPECT_TRUE(error.isUsage());
+  }
+}
+
+TEST_F(ManifestParseTest, UnquotedNumbersArriveInCanonicalForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1.0", "1"},     {"\"1.0\"", "1.0"}, {"0.0.1", "0.0.1"}, {"0.10", "0.1"},    {"4.10", "4.1"},
+      {"'2.0'", "2.0"}, {"true", "true"},   {"0x10", "16"},     {"1.2.0", "1.2.0"},
+  };
+  for (auto [written, want] : cases) {
+    std::string text = std::string(kBuildHead) +
+                       "    title: T\n    type: game\n    description: D\n    version: " + written +
+                       "\n";
+    EXPECT_EQ(parse(text).BuildAsset->Version, want) << written;
+  }
+}
+
+TEST_F(ManifestParseTest, ParsesAndNormalisesABuild) {
+  ParsedConfig parsed = parse(std::string(kBuildHead) + kMinimalBuild +
+                              "    engine_version: V4.3\n    os: Win64\n"
+                              "    platforms:\n        - os: OSX\n          channel: Beta\n"
+                              "    app:\n        id: ' My-App '\n    extra: ignored\n");
+  EXPECT_EQ(parsed.Spec, "build");
+  EXPECT_EQ(parsed.Version, "v1");
+  ASSERT_TRUE(parsed.BuildAsset);
+  EXPECT_FALSE(parsed.FilesAsset);
+  const BuildAsset& asset = *parsed.BuildAsset;
+  EXPECT_EQ(asset.EngineVersion, "4.3");
+  EXPECT_EQ(asset.OS, "windows");
+  EXPECT_EQ(asset.Arch, "x86_64");
+  EXPECT_EQ(asset.Channel, "stable");
+  EXPECT_EQ(asset.Platforms[0].OS, "macos");
+  EXPECT_EQ(asset.Platforms[0].Arch, "x86_64");
+  EXPECT_EQ(asset.Platforms[0].Channel, "beta");
+  EXPECT_EQ(appID(asset.App), "my-app");
+  EXPECT_EQ(warnings_.str(), "");
+}
+
+TEST_F(ManifestParseTest, ParsesAndNormalisesAnAddfiles) {
+  ParsedConfig parsed = parse(std::string(kFilesHead) + kMinimalFiles);
+  ASSERT_TRUE(parsed.FilesAsset);
+  EXPECT_EQ(parsed.Spec, "addfiles");
+  EXPECT_EQ(parsed.FilesAsset->Files.size(), 1u);
+  EXPECT_EQ(parsed.FilesAsset->Files[0].File, "a.exe");
+}
+
+TEST_F(ManifestParseTest, AssetTypeIsDeprecatedButFillsType) {
+  const char kWarning[] = "Warning: asset.asset_type is deprecated; use asset.type.\n";
+  ParsedConfig parsed = parse(std::string(kBuildHead) +
+                              "    title: T\n    asset_type: game\n    description: D\n"
+                              "    version: 1\n");
+  EXPECT_EQ(parsed.BuildAsset->Type, "game");
+  EXPECT_EQ(parsed.BuildAsset->AssetType, "game");
+  EXPECT_EQ(warnings_.str(), kWarning);
+
+  warnings_.str("");
+  parsed = parse(std::string(kBuildHead) + kMinimalBuild + "    asset_type: tool\n");
+  EXPECT_EQ(parsed.BuildAsset->Type, "game");
+  EXPECT_EQ(warnings_.str(), kWarning);
+
+  warnings_.str("");
+  EXPECT_EQ(failure(std::string(kBuildHead) + "    asset_type: game\n"),
+            "missing required field: asset.title");
+  EXPECT_EQ(warnings_.str(), "");
+
+  parsed = parse(std::string(kFilesHead) + kMinimalFiles + "    asset_type: tool\n");
+  EXPECT_EQ(parsed.FilesAsset->Type, "game");
+  EXPECT_EQ(warnings_.str(), kWarning);
+}
+
+TEST_F(ManifestParseTest, ValidationFailuresComeThrough) {
+  EXPECT_EQ(failure(std::string(kFilesHead) +
+                    "    type: game\n    version: 1\n    channel: stable\n    os: freebsd\n"
+                    "    arch: x86_64\n    files:\n        - file: a\n"),
+            "os \"freebsd\" is not supported; use one of windows, macos, linux, android, ios, "
+            "web, any");
+  EXPECT_EQ(failure(std::string(kBuildHead) + kMinimalBuild + "    video: ftp://host/x\n"),
+            "video/demo_url must be an http or https URL of at most 255 characters");
+}
+
+TEST_F(ManifestParseTest, ReadAndWriteKeepTheAssetGeneric) {
+  std::string path = file("version: 1.0\nspec: build\nasset:\n    title: 1.0\n    notes: [a]\n");
+  Config config = ReadYAMLFile(path);
+  EXPECT_EQ(config.Version, "1.0");
+  EXPECT_EQ(config.Spec, "build");
+  EXPECT_EQ(config.Asset.find("notes")->items.size(), 1u);
+  WriteYAMLFile(path, config);
+  std::ifstream in(path);
+  std::string written((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(written,
+            "version: \"1.0\"\nspec: build\nasset:\n    title: 1\n    notes:\n        - a\n");
+}
+
+TEST_F(ManifestParseTest, ReadAndWriteFailuresArePlainErrors) {
+  try {
+    ReadYAMLFile((fs::temp_directory_path() / "no-such-manifest.yml").string());
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.text(), "failed to read file: No such file or directory");
+    EXPECT_FALSE(error.isUsage());
+  }
+  try {
+    ReadYAMLFile(file("a: [\n"));
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_TRUE(error.text().starts_with("failed to parse YAML: line ")) << error.text();
+  }
+  try {
+    WriteYAMLFile((fs::temp_directory_path() / "no-such-dir" / "x.yml").string(), {});
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.text(), "failed to write file: No such file or directory");
+  }
+}
+
+TEST_F(ManifestParseTest, AliasesAreExpandedWithinBounds) {
+  ParsedConfig parsed = parse(std::string(kBuildHead) +
+                              "    title: &t Same\n    type: game\n    description: *t\n"
+                              "    version: 1\n");
+  EXPECT_EQ(parsed.BuildAsset->Description, "Same");
+
+  // Each level doubles the last: a few lines that would expand to gigabytes.
+  std::string bomb = "a: &a [\"" + std::string(1000, 'x') + "\"]\n";
+  for (char level = 'b'; level <= 'z'; ++level)
+    bomb += std::string(1, level) + ": &" + level + " [*" + char(level - 1) + ", *" +
+            char(level - 1) + "]\n";
+  std::string message = failure(bomb);
+  EXPECT_TRUE(message.find("aliases expand to too much data") != std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace gantrix

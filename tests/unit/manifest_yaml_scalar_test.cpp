@@ -1,0 +1,142 @@
+// Scalar resolution by the YAML 1.2 core rules, canonical texts, and the
+// style the writer picks for a text.
+#include <gtest/gtest.h>
+
+#include "manifest/yaml_scalar.h"
+#include "manifest/yaml_style.h"
+
+namespace gantrix {
+namespace {
+
+TEST(YamlScalarTest, ResolvesPlainScalarsByTheCoreRules) {
+  const std::pair<const char*, YamlKind> cases[] = {
+      {"", YamlKind::Null},          {"~", YamlKind::Null},       {"null", YamlKind::Null},
+      {"Null", YamlKind::Null},      {"NULL", YamlKind::Null},    {"nULL", YamlKind::String},
+      {"true", YamlKind::Bool},      {"True", YamlKind::Bool},    {"FALSE", YamlKind::Bool},
+      {"tRUE", YamlKind::String},    {"yes", YamlKind::String},   {"off", YamlKind::String},
+      {"1", YamlKind::Int},          {"-1", YamlKind::Int},       {"+1", YamlKind::Int},
+      {"007", YamlKind::Int},        {"0o17", YamlKind::Int},     {"0o8", YamlKind::String},
+      {"0x1F", YamlKind::Int},       {"0X1F", YamlKind::String},  {"0x", YamlKind::String},
+      {"-0x1", YamlKind::String},    {"1.0", YamlKind::Float},    {"0.10", YamlKind::Float},
+      {".5", YamlKind::Float},       {"1.", YamlKind::Float},     {"1e3", YamlKind::Float},
+      {"-1.5E-3", YamlKind::Float},  {".inf", YamlKind::Float},   {"-.Inf", YamlKind::Float},
+      {"+.INF", YamlKind::Float},    {".NaN", YamlKind::Float},   {"-.nan", YamlKind::String},
+      {".iNF", YamlKind::String},    {"0.0.1", YamlKind::String}, {"1.2.0", YamlKind::String},
+      {"4.3-rc1", YamlKind::String}, {"1_000", YamlKind::String}, {"e5", YamlKind::String},
+      {".", YamlKind::String},       {"1e", YamlKind::String},    {"-", YamlKind::String},
+      {"1:20", YamlKind::String},    {"0b101", YamlKind::String}, {" 1", YamlKind::String},
+  };
+  for (auto [text, kind] : cases) EXPECT_EQ(resolvePlain(text), kind) << "\"" << text << "\"";
+}
+
+TEST(YamlScalarTest, CanonicalTextsOfResolvedScalars) {
+  const std::tuple<YamlKind, const char*, const char*> cases[] = {
+      {YamlKind::Float, "1.0", "1"},
+      {YamlKind::Float, "0.10", "0.1"},
+      {YamlKind::Float, "4.10", "4.1"},
+      {YamlKind::Float, "1e3", "1000"},
+      {YamlKind::Float, "1e6", "1e+06"},
+      {YamlKind::Float, "0.00001", "1e-05"},
+      {YamlKind::Float, "-2.50", "-2.5"},
+      {YamlKind::Float, "1e999", ".inf"},
+      {YamlKind::Float, "-.INF", "-.inf"},
+      {YamlKind::Float, ".NaN", ".nan"},
+      {YamlKind::Int, "0o17", "15"},
+      {YamlKind::Int, "0x1F", "31"},
+      {YamlKind::Int, "+5", "5"},
+      {YamlKind::Int, "-0", "0"},
+      {YamlKind::Int, "007", "7"},
+      {YamlKind::Int, "-9223372036854775808", "-9223372036854775808"},
+      {YamlKind::Int, "18446744073709551615", "18446744073709551615"},
+      {YamlKind::Int, "99999999999999999999", "1e+20"},
+      {YamlKind::Bool, "True", "true"},
+      {YamlKind::Bool, "FALSE", "false"},
+      {YamlKind::Null, "~", "null"},
+      {YamlKind::String, "0.10", "0.10"},
+  };
+  for (auto [kind, text, want] : cases) EXPECT_EQ(canonicalScalar(kind, text), want) << text;
+}
+
+TEST(YamlStyleTest, PicksTheStyleThatReadsBackAsTheSameText) {
+  using S = ScalarStyle;
+  const std::pair<const char*, ScalarStyle> cases[] = {
+      {"plain text", S::Plain},
+      {"0.0.1", S::Plain},
+      {"-x", S::Plain},
+      {"a:b", S::Plain},
+      {"a#b", S::Plain},
+      {"it's", S::Plain},
+      {"back\\slash", S::Plain},
+      {"C:\\Games\\x.exe", S::Plain},
+      {"ünïcödé ✓", S::Plain},
+      {"", S::DoubleQuoted},
+      {"yes", S::DoubleQuoted},
+      {"Off", S::DoubleQuoted},
+      {"y", S::DoubleQuoted},
+      {"N", S::DoubleQuoted},
+      {"1.0", S::DoubleQuoted},
+      {"4.3", S::DoubleQuoted},
+      {"0x1F", S::DoubleQuoted},
+      {"null", S::DoubleQuoted},
+      {"~", S::DoubleQuoted},
+      {"true", S::DoubleQuoted},
+      {".inf", S::DoubleQuoted},
+      {"tab\there", S::DoubleQuoted},
+      {"cr\r", S::DoubleQuoted},
+      {"bell\a", S::DoubleQuoted},
+      {"\xC2\x85", S::DoubleQuoted},
+      {"\xE2\x80\xA8", S::DoubleQuoted},
+      {"\n", S::DoubleQuoted},
+      {"\n\n", S::DoubleQuoted},
+      {"two\nlines", S::Literal},
+      {"end\n", S::Literal},
+      {" lead\nx", S::Literal},
+      {"- x", S::SingleQuoted},
+      {"-", S::SingleQuoted},
+      {"a: b", S::SingleQuoted},
+      {"a #b", S::SingleQuoted},
+      {"#", S::SingleQuoted},
+      {" lead", S::SingleQuoted},
+      {"trail ", S::SingleQuoted},
+      {"key:", S::SingleQuoted},
+      {"'q'", S::SingleQuoted},
+      {"\"q\"", S::SingleQuoted},
+      {"@x", S::SingleQuoted},
+      {"<<", S::DoubleQuoted},
+      {"=", S::DoubleQuoted},
+      {"%x", S::SingleQuoted},
+      {"*x", S::SingleQuoted},
+      {"&x", S::SingleQuoted},
+      {"!x", S::SingleQuoted},
+      {"|x", S::SingleQuoted},
+      {">x", S::SingleQuoted},
+      {"[x", S::SingleQuoted},
+      {"{x", S::SingleQuoted},
+      {"?x", S::SingleQuoted},
+      {":x", S::SingleQuoted},
+      {"`x", S::SingleQuoted},
+      {"---x", S::SingleQuoted},
+      {"...", S::SingleQuoted},
+      {",x", S::SingleQuoted},
+  };
+  for (auto [text, style] : cases)
+    EXPECT_EQ(static_cast<int>(valueStyle(text)), static_cast<int>(style)) << "\"" << text << "\"";
+  EXPECT_EQ(keyStyle("two\nlines"), ScalarStyle::DoubleQuoted);
+}
+
+TEST(YamlStyleTest, QuotesAndEscapes) {
+  EXPECT_EQ(singleQuoted("it's"), "'it''s'");
+  EXPECT_EQ(doubleQuoted("say \"hi\"\\"), "\"say \\\"hi\\\"\\\\\"");
+  EXPECT_EQ(doubleQuoted("t\tn\nr\r\x01\x7F"), "\"t\\tn\\nr\\r\\x01\\x7F\"");
+  // Non-ASCII characters stay as they are; those that need an escape get \u.
+  EXPECT_EQ(doubleQuoted("é\xC2\x85\xE2\x80\xA8"), "\"é\\u0085\\u2028\"");
+}
+
+TEST(YamlStyleTest, RecognisesValidUTF8) {
+  EXPECT_TRUE(validUTF8("plain ünïcödé 😀"));
+  for (const char* bad : {"\xFF", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\x80"})
+    EXPECT_FALSE(validUTF8(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace gantrix

@@ -1,0 +1,260 @@
+// Our YAML writer: the exact layout of the manifests, and texts that come back
+// unchanged through our reader whatever characters they hold.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "manifest/manifest_yaml.h"
+#include "manifest/yaml_error.h"
+#include "manifest/yaml_reader.h"
+#include "manifest/yaml_writer.h"
+
+namespace gantrix {
+namespace {
+
+const char* const kAwkwardTexts[] = {
+    "yes",
+    "No",
+    "on",
+    "1.0",
+    "0.10",
+    "1e3",
+    "0x1F",
+    "~",
+    "null",
+    "true",
+    "",
+    "-x",
+    "- x",
+    "-",
+    "a: b",
+    "a:b",
+    "key:",
+    "#",
+    "a #b",
+    " lead",
+    "trail ",
+    " both ",
+    "\ttab",
+    "tab\t",
+    "in\tside",
+    "two\nlines",
+    "trailing\n",
+    "two trailing\n\n",
+    "\nleading break",
+    " space then\nbreak",
+    "a\n\n\nb",
+    "line with trailing space \nnext",
+    "a\n  \nb",
+    "\n",
+    "\n\n",
+    "'single'",
+    "\"double\"",
+    "it's",
+    "back\\slash",
+    "\\n",
+    "C:\\Games\\x.exe",
+    "ünïcödé ✓ 😀",
+    "\xC2\xA0nbsp",
+    "nel\xC2\x85",
+    "ls\xE2\x80\xA8",
+    "bom\xEF\xBB\xBF",
+    "cr\r\nlf",
+    "\x01\x1B\x7F",
+    "@at",
+    "%pct",
+    "*star",
+    "&amp",
+    "!bang",
+    "|pipe",
+    ">gt",
+    "[x]",
+    "{x}",
+    "?q",
+    ":c",
+    "`bt",
+    "---",
+    "...",
+    ",c",
+    "<<",
+    "=",
+    "0.0.1",
+    "v1",
+};
+
+YamlValue roundTrip(const YamlValue& value) {
+  return readYAML(writeYAML(value));
+}
+
+TEST(YamlWriterTest, AwkwardTextsComeBackUnchanged) {
+  for (const char* text : kAwkwardTexts) {
+    YamlValue mapping = YamlValue::mapping();
+    mapping.add("title", YamlValue::string(text));
+    mapping.add(text, YamlValue::string("as a key"));
+    YamlValue list = YamlValue::sequence();
+    list.items.push_back(YamlValue::string(text));
+    YamlValue entry = YamlValue::mapping();
+    entry.add("k", YamlValue::string(text));
+    entry.add("j", YamlValue::string(text));
+    list.items.push_back(entry);
+    mapping.add("list", list);
+
+    std::string written = writeYAML(mapping);
+    YamlValue back;
+    ASSERT_NO_THROW(back = readYAML(written)) << written;
+    EXPECT_EQ(back, mapping) << "text: \"" << text << "\"\nwritten:\n" << written;
+  }
+}
+
+TEST(YamlWriterTest, ATextAloneIsOneLine) {
+  for (const char* text : kAwkwardTexts) {
+    YamlValue value = YamlValue::string(text);
+    std::string written = writeYAML(value);
+    EXPECT_EQ(roundTrip(value), value) << written;
+    EXPECT_EQ(written.find('\n'), written.size() - 1) << written;
+  }
+}
+
+TEST(YamlWriterTest, WritesEachStyleAsExpected) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain", "t: plain\n"},
+      {"yes", "t: \"yes\"\n"},
+      {"1.0", "t: \"1.0\"\n"},
+      {"", "t: \"\"\n"},
+      {"a: b", "t: 'a: b'\n"},
+      {"it's: x", "t: 'it''s: x'\n"},
+      {"tab\there", "t: \"tab\\there\"\n"},
+      {"a\nb", "t: |-\n    a\n    b\n"},
+      {"a\n", "t: |\n    a\n"},
+      {"a\n\n", "t: |+\n    a\n\n"},
+      {" a\nb", "t: |4-\n     a\n    b\n"},
+      {"\na", "t: |4-\n\n    a\n"},
+  };
+  for (auto [text, want] : cases) {
+    YamlValue mapping = YamlValue::mapping();
+    mapping.add("t", YamlValue::string(text));
+    EXPECT_EQ(writeYAML(mapping), want);
+  }
+}
+
+TEST(YamlWriterTest, CanonicalNumbersAndNested) {
+  YamlValue value = readYAML(
+      "a: 1.0\nb: 0o17\nc: ~\nd: True\ne: \"1.0\"\nf: []\ng: {}\n"
+      "h:\n  - [1, [2]]\n  - {x: {y: 0.10}}\n  - - - deep\n");
+  EXPECT_EQ(writeYAML(value),
+            "a: 1\nb: 15\nc: null\nd: true\ne: \"1.0\"\nf: []\ng: {}\nh:\n"
+            "    - - 1\n      - - 2\n    - x:\n          \"y\": 0.1\n    - - - deep\n");
+  EXPECT_EQ(roundTrip(value).members.size(), value.members.size());
+}
+
+TEST(YamlWriterTest, LiteralBlocksInsideListsKeepTheirText) {
+  YamlValue list = YamlValue::sequence();
+  list.items.push_back(YamlValue::string(" indented\nsecond\n\n"));
+  YamlValue entry = YamlValue::mapping();
+  entry.add("first", YamlValue::string("x"));
+  entry.add("text", YamlValue::string("  two\n spaces"));
+  list.items.push_back(entry);
+  YamlValue top = YamlValue::mapping();
+  top.add("list", list);
+  EXPECT_EQ(writeYAML(top),
+            "list:\n    - |4+\n         indented\n        second\n\n"
+            "    - first: x\n      text: |4-\n            two\n           spaces\n");
+  EXPECT_EQ(roundTrip(top), top);
+}
+
+TEST(YamlWriterTest, RefusesTextsThatAreNotUTF8) {
+  YamlValue mapping = YamlValue::mapping();
+  mapping.add("file", YamlValue::string("bad\xFF"));
+  EXPECT_THROW(writeYAML(mapping), YamlError);
+}
+
+TEST(YamlWriterTest, BuildFileLayout) {
+  BuildAsset asset{
+      .Title = "My Game",
+      .Type = "game",
+      .App = AppSpec{.ID = "demo"},
+      .Description = "First line\nSecond line",
+      .Version = "1.0",
+      .EngineVersion = "4.3",
+      .Platforms = {{.OS = "windows", .Arch = "x86_64", .Channel = "beta"},
+                    {.OS = "linux", .Arch = "arm64"}},
+      .Images = {"shots/a.png"},
+      .Media = MediaSpec{.Cover = "art/cover.png", .Gallery = {"g/1.png", "g/2.png"}},
+      .Changelog = {{.Title = "yes", .Description = "Fixed: saves"}},
+  };
+  Config config{.Version = "v1", .Spec = "build", .Asset = toYAML(asset)};
+  EXPECT_EQ(writeYAML(toYAML(config)),
+            "version: v1\n"
+            "spec: build\n"
+            "asset:\n"
+            "    title: My Game\n"
+            "    type: game\n"
+            "    app:\n"
+            "        id: demo\n"
+            "    description: |-\n"
+            "        First line\n"
+            "        Second line\n"
+            "    version: \"1.0\"\n"
+            "    engine_version: \"4.3\"\n"
+            "    platforms:\n"
+            "        - os: windows\n"
+            "          arch: x86_64\n"
+            "          channel: beta\n"
+            "        - os: linux\n"
+            "          arch: arm64\n"
+            "    images:\n"
+            "        - shots/a.png\n"
+            "    media:\n"
+            "        cover: art/cover.png\n"
+            "        gallery:\n"
+            "            - g/1.png\n"
+            "            - g/2.png\n"
+            "    changelog:\n"
+            "        - title: \"yes\"\n"
+            "          description: 'Fixed: saves'\n");
+}
+
+TEST(YamlWriterTest, EmptyListsAndRecordsThatAreAlwaysWritten) {
+  FilesAsset files{
+      .Type = "game", .Version = "0.0.1", .Channel = "stable", .OS = "windows", .Arch = "x86_64"};
+  EXPECT_EQ(writeYAML(toYAML(files)),
+            "type: game\nversion: 0.0.1\nchannel: stable\nos: windows\narch: x86_64\nfiles: []\n");
+  BuildAsset build{.App = AppSpec{}, .Media = MediaSpec{}};
+  EXPECT_EQ(writeYAML(toYAML(build)),
+            "title: \"\"\ntype: \"\"\napp:\n    id: \"\"\ndescription: \"\"\nversion: \"\"\n"
+            "media: {}\n");
+  EXPECT_EQ(writeYAML(YamlValue::null()), "null\n");
+}
+
+TEST(YamlWriterTest, RecordsComeBackThroughTheWriter) {
+  BuildAsset asset{.Title = "yes",
+                   .Type = "game",
+                   .App = AppSpec{.ID = "x", .Name = " spaced "},
+                   .Description = "a: b\n# not a comment\n",
+                   .Version = "1.0",
+                   .Platforms = {{.OS = "any", .Arch = "wasm"}},
+                   .Media = MediaSpec{.Thumbnail = "t.png"},
+                   .Changelog = {{.Title = "", .Description = "-"}}};
+  BuildAsset back = buildAssetFromYAML(readYAML(writeYAML(toYAML(asset))));
+  EXPECT_EQ(back.Title, "yes");
+  EXPECT_EQ(back.App->Name, " spaced ");
+  EXPECT_EQ(back.Description, asset.Description);
+  EXPECT_EQ(back.Version, "1.0");
+  EXPECT_EQ(back.Platforms[0].Arch, "wasm");
+  EXPECT_EQ(back.Media->Thumbnail, "t.png");
+  EXPECT_EQ(back.Changelog[0].Description, "-");
+  EXPECT_EQ(writeYAML(toYAML(back)), writeYAML(toYAML(asset)));
+}
+
+TEST(YamlWriterTest, SourceLinesFollowTheWrittenLines) {
+  YamlValue value =
+      readYAML("# comment\nversion: v1\n\nlist:\n  - a\n  - text: |\n      x\n      y\n");
+  std::vector<int> lines;
+  std::string text = writeYAML(value, &lines);
+  EXPECT_EQ(text, "version: v1\nlist:\n    - a\n    - text: |\n          x\n          y\n");
+  EXPECT_EQ(lines, (std::vector<int>{2, 4, 5, 6, 6, 6}));
+}
+
+}  // namespace
+}  // namespace gantrix
