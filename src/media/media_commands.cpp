@@ -1,6 +1,7 @@
 #include "media/media_commands.h"
 
 #include "app/credentials.h"
+#include "media/media_change_commands.h"
 #include "media/media_state.h"
 
 namespace gantrix {
@@ -38,6 +39,12 @@ cli::Command mediaCommand() {
           "shots/*.png --position 0\n  gantrix media move 5f1c...-uid --to 2",
   };
   media.add(mediaListCommand());
+  media.add(singleImageCmd("cover"));
+  media.add(singleImageCmd("thumbnail"));
+  media.add(mediaAddCommand());
+  media.add(mediaDeleteCommand());
+  media.add(mediaMoveCommand());
+  media.add(mediaOrderCommand());
   return media;
 }
 

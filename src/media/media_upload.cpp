@@ -1,0 +1,77 @@
+#include "media/media_upload.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "media/image_check.h"
+#include "media/image_slot.h"
+#include "net/multipart.h"
+
+namespace gantrix {
+namespace {
+
+const imageSlot& slotForBatch(std::string_view kind, size_t count) {
+  if (kind == "gallery") {
+    if (count < 1 || count > kGalleryBatch)
+      throw usageError(fmt::format("add 1-{} gallery images at a time", kGalleryBatch));
+  } else if (kind == "cover" || kind == "thumbnail") {
+    if (count != 1) throw usageError(fmt::format("{} takes exactly one image", kind));
+  } else {
+    throw usageError("kind must be cover, thumbnail or gallery");
+  }
+  return *slotOfKind(kind);
+}
+
+std::vector<net::formField> mediaFields(std::string_view kind, int64_t position) {
+  std::vector<net::formField> fields = {{"kind", std::string(kind)}};
+  if (kind == "gallery" && position >= 0) fields.push_back({"position", std::to_string(position)});
+  return fields;
+}
+
+std::vector<net::formFile> mediaFiles(const std::vector<std::string>& paths) {
+  std::vector<net::formFile> files;
+  for (const std::string& path : paths) files.push_back({.Field = "file", .Path = path});
+  return files;
+}
+
+}  // namespace
+
+mediaState addMedia(net::Client& client, std::string_view kind,
+                    const std::vector<std::string>& paths, int64_t position) {
+  const imageSlot& slot = slotForBatch(kind, paths.size());
+  if (position > kHighestGalleryIndex)
+    throw usageError(fmt::format("--position must be 0-{}", kHighestGalleryIndex));
+  for (const std::string& path : paths) checkImage(path, slot);
+  return parseMedia(client.PostMultipart(client.buildURL("/tool/media"),
+                                         mediaFields(kind, position), mediaFiles(paths)));
+}
+
+std::optional<mediaState> uploadMediaSpec(net::Client& client,
+                                          const std::optional<MediaSpec>& media,
+                                          const std::vector<std::string>& images,
+                                          std::ostream& progress) {
+  std::optional<mediaState> last;
+  std::vector<std::string> gallery = images;
+  if (media) {
+    gallery.insert(gallery.end(), media->Gallery.begin(), media->Gallery.end());
+    for (const auto& [kind, path] :
+         {std::pair<std::string_view, const std::string&>{"cover", media->Cover},
+          {"thumbnail", media->Thumbnail}}) {
+      if (path.empty()) continue;
+      progress << fmt::format("Uploading {} {}...\n", kind, path);
+      last = addMedia(client, kind, {path}, -1);
+    }
+  }
+  for (size_t start = 0; start < gallery.size(); start += kGalleryBatch) {
+    size_t end = std::min(gallery.size(), start + kGalleryBatch);
+    std::vector<std::string> batch(gallery.begin() + start, gallery.begin() + end);
+    progress << fmt::format("Uploading {} gallery image(s)...\n", batch.size());
+    last = addMedia(client, "gallery", batch, -1);
+  }
+  return last;
+}
+
+}  // namespace gantrix

@@ -1,0 +1,206 @@
+// media cover, media thumbnail and media add against the emulator: what is
+// sent, what is refused before anything is sent, and that the state printed
+// is the one the store answered.
+#include <gmock/gmock.h>
+
+#include "e2e/media_test_support.h"
+#include "net/client.h"
+#include "net/multipart.h"
+
+namespace gantrix::e2e {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+using MediaUploadTest = MediaTest;
+
+TEST_F(MediaUploadTest, CoverIsSentAloneAndTheAnsweredStatePrinted) {
+  std::string cover = image("art/cover.png", fixtures::png(2048, 1152));
+  RunResult result = run({"media", "cover", cover});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  mediaState state = stored();
+  EXPECT_THAT(state.Cover, HasSubstr("cover.png"));
+  EXPECT_EQ(result.out, listing());
+  std::vector<Json> sent = requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["method"], "POST");
+  EXPECT_EQ(sent[0]["path"], kMediaPath);
+  EXPECT_THAT(partNames(sent[0]), ElementsAre("kind=cover", "file:cover.png"));
+  EXPECT_EQ(sent[0]["body"]["parts"][1]["size"], fixtures::png(2048, 1152).size());
+}
+
+TEST_F(MediaUploadTest, ThumbnailInJSONModeReportsTheAction) {
+  std::string thumb = image("thumb.webp", fixtures::webpLossless(1280, 720));
+  RunResult result = run({"--json", "media", "thumbnail", thumb});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  Json reply = parseJSON(result.out);
+  EXPECT_EQ(reply["action"], "thumbnail");
+  EXPECT_EQ(reply["ok"], true);
+  EXPECT_EQ(writeJSON(reply["media"]), writeJSON(sortedKeys(mediaJSON(stored()))));
+  EXPECT_THAT(stored().Thumbnail, HasSubstr("thumb.webp"));
+}
+
+TEST_F(MediaUploadTest, AddInsertsTheBatchAtThePosition) {
+  seedMedia(2);
+  std::string a = shot("a.png");
+  std::string b = image("b.jpg", fixtures::jpeg(1280, 720, true));
+  RunResult result = run({"media", "add", a, b, "--position", "0"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::vector<Json> sent = requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_THAT(partNames(sent[0]),
+              ElementsAre("kind=gallery", "position=0", "file:a.png", "file:b.jpg"));
+  mediaState state = stored();
+  ASSERT_EQ(state.Gallery.size(), 4u);
+  EXPECT_THAT(state.Gallery[0].URL, HasSubstr("a.png"));
+  EXPECT_THAT(state.Gallery[1].URL, HasSubstr("b.jpg"));
+  EXPECT_EQ(state.Gallery[2].UID, seededUID(0));
+  EXPECT_EQ(state.Gallery[3].Position, 3);
+  EXPECT_EQ(result.out, listing());
+}
+
+TEST_F(MediaUploadTest, PositionEdges) {
+  std::string a = shot("a.png");
+  struct Case {
+    std::string position;
+    std::vector<std::string> parts;  // empty: refused before sending
+  };
+  const Case cases[] = {
+      {"19", {"kind=gallery", "position=19", "file:a.png"}},
+      {"-5", {"kind=gallery", "file:a.png"}},
+      {"20", {}},
+  };
+  for (const Case& c : cases) {
+    store.clearRequests();
+    RunResult result = run({"media", "add", a, "--position", c.position});
+    std::vector<Json> sent = requests();
+    if (c.parts.empty()) {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.err, "Error: --position must be 0-19\n");
+      EXPECT_THAT(sent, IsEmpty());
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 0) << c.position << ": " << result.err;
+    ASSERT_EQ(sent.size(), 1u) << c.position;
+    EXPECT_EQ(partNames(sent[0]), c.parts) << c.position;
+  }
+  EXPECT_EQ(stored().Gallery.size(), 2u);  // both appended
+}
+
+TEST_F(MediaUploadTest, ArgumentCountsAreTheParsers) {
+  std::vector<std::string> eleven = {"media", "add"};
+  for (int i = 0; i < 11; ++i) eleven.push_back(shot(fmt::format("s{}.png", i)));
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {eleven, "Error: accepts between 1 and 10 arg(s), received 11\n"},
+      {{"media", "add"}, "Error: accepts between 1 and 10 arg(s), received 0\n"},
+      {{"media", "cover", "a.png", "b.png"}, "Error: accepts 1 arg(s), received 2\n"},
+      {{"media", "thumbnail"}, "Error: accepts 1 arg(s), received 0\n"},
+  };
+  for (const auto& [args, want] : cases) {
+    RunResult result = run(args);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, want);
+  }
+  EXPECT_THAT(requests(), IsEmpty());
+}
+
+TEST_F(MediaUploadTest, ImagesAreRefusedBeforeAnythingIsSent) {
+  std::string good = shot("good.png");
+  std::string bitmap = image("art.png", fixtures::bmp(2048, 1152));
+  std::string small = image("small.gif", fixtures::gif(1000, 1000));
+  dir.write("big.png", fixtures::png(1920, 1080) + std::string(10485761, 'x'));
+  dir.write("shots/notes.txt", "");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"media", "cover", bitmap},
+       "Error: art.png is image/bmp; a cover must be PNG, JPEG, GIF or WebP\n"},
+      {{"media", "add", good, small},
+       "Error: small.gif is 1000x1000; a screenshot's minimum is 1280x720\n"},
+      {{"media", "thumbnail", image("wide.png", fixtures::png(2048, 1152))},
+       "Error: wide.png is 2048x1152; a thumbnail's maximum is 1920x1080\n"},
+      {{"media", "add", "big.png"},
+       "Error: big.png is 10.0 MB; a screenshot must be at most 10 MB\n"},
+      {{"media", "add", "missing.png"},
+       "Error: cannot open image missing.png: No such file or directory\n"},
+      {{"media", "add", "shots"}, "Error: shots is a directory, not an image\n"},
+  };
+  for (const auto& [args, want] : cases) {
+    RunResult result = run(args);
+    EXPECT_EQ(result.exitCode, 1) << want;
+    EXPECT_EQ(result.err, want);
+  }
+  EXPECT_THAT(requests(), IsEmpty());
+}
+
+TEST_F(MediaUploadTest, CredentialsAreReadBeforeTheImages) {
+  std::string bitmap = image("art.bmp", fixtures::bmp(2048, 1152));
+  Environment env = store.env();
+  env.erase("KORVANE_ACCESS_TOKEN");
+  RunResult result = runGantrix({"media", "add", bitmap}, {.env = env, .cwd = dir.path()});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "Error: the deploy key access token is missing: set KORVANE_ACCESS_TOKEN (or "
+            "--access)\n");
+}
+
+TEST_F(MediaUploadTest, AFullGalleryIsTheStoresRefusal) {
+  seedMedia(19);
+  RunResult result = run({"media", "add", shot("a.png"), shot("b.png")});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_THAT(result.err, HasSubstr("API error [4152]: "));
+  EXPECT_THAT(result.err, HasSubstr("\n  hint: the gallery is full (20 images); delete one with "
+                                    "gantrix media delete first.\n"));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(stored().Gallery.size(), 19u);
+  EXPECT_EQ(requests().size(), 1u);
+}
+
+// A client that skips its own checks meets the store's: the emulator judges
+// the bytes it receives with the same slot check.
+TEST_F(MediaUploadTest, TheStoreChecksWhatItReceives) {
+  net::Client client(store.url(), store.accessToken(), store.secretKey());
+  std::string square = (dir.path() / image("square.png", fixtures::png(1000, 1000))).string();
+  std::string fine = (dir.path() / shot("fine.png")).string();
+  struct Case {
+    std::vector<net::formField> fields;
+    std::vector<std::string> files;
+    int64_t code;
+    std::string message;
+    std::string field = "file";
+  };
+  const Case cases[] = {
+      {{{"kind", "cover"}},
+       {square},
+       4151,
+       "square.png is 1000x1000; a cover's minimum is 1024x576"},
+      {{{"kind", "banner"}}, {fine}, 4150, "kind must be cover, thumbnail or gallery"},
+      {{{"kind", "cover"}}, {fine, fine}, 4150, "cover takes exactly one image"},
+      {{{"kind", "gallery"}},
+       std::vector<std::string>(11, fine),
+       4150,
+       "add 1-10 gallery images at a time"},
+      {{{"kind", "gallery"}, {"position", "first"}}, {fine}, 4150, "position must be a number"},
+      {{{"kind", "gallery"}}, {fine}, 4150, "images go in parts named file", "image"},
+  };
+  for (const Case& c : cases) {
+    std::vector<net::formFile> files;
+    for (const std::string& path : c.files) files.push_back({.Field = c.field, .Path = path});
+    try {
+      client.PostMultipart(client.buildURL("/tool/media"), c.fields, files);
+      ADD_FAILURE() << c.message << ": accepted";
+    } catch (const Error& error) {
+      ASSERT_TRUE(error.isService()) << error.text();
+      EXPECT_EQ(error.service().code, c.code) << c.message;
+      EXPECT_THAT(error.service().message, HasSubstr(c.message));
+    }
+  }
+  mediaState state = stored();
+  EXPECT_EQ(state.Cover, "");
+  EXPECT_THAT(state.Gallery, IsEmpty());
+}
+
+}  // namespace
+}  // namespace gantrix::e2e
