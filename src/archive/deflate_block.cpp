@@ -88,8 +88,11 @@ bool BlockDeflater::worthDeflating(std::string_view data) {
   size_t sampled = 0, deflated = 0;
   for (size_t i = 0; i < kSamples; ++i) {
     const size_t offset = (data.size() - kSampleSize) * i / (kSamples - 1);
-    isal_zstream stream;
+    isal_zstream stream{};
     isal_deflate_stateless_init(&stream);
+    // The stateless init leaves the window size unset; it must not be
+    // whatever the stack held, or the verdict on a block could vary.
+    stream.hist_bits = 0;
     stream.level = 1;
     stream.level_buf = levelBuffer_.data();
     stream.level_buf_size = static_cast<uint32_t>(levelBuffer_.size());

@@ -142,6 +142,8 @@ TEST_F(ZipArchiveTest, SameBytesWhateverTheNumberOfThreads) {
       {"mixed.pak", textBytes(block + block / 2, 3) + incompressibleBytes(2 * block, 4) +
                         textBytes(block * 3 / 4, 5)},
       {"small.png", incompressibleBytes(5000, 6)},
+      // Nothing but stored blocks, the last one with the final bit.
+      {"video.pak", incompressibleBytes(2 * block + block / 3, 7)},
   };
   std::vector<std::string> files;
   for (const Input& input : inputs) {
@@ -177,6 +179,8 @@ TEST_F(ZipArchiveTest, SameBytesWhateverTheNumberOfThreads) {
   const int64_t mixedCompressed = entries[3]["compressed"];
   EXPECT_GT(mixedCompressed, static_cast<int64_t>(2 * block));
   EXPECT_LT(mixedCompressed, static_cast<int64_t>(2 * block + block / 2));
+  // Data that never shrinks costs only the stored blocks' headers.
+  EXPECT_EQ(entries[5]["compressed"], 2 * storedSize(block) + storedSize(block / 3));
 }
 
 // A failed write surfaces from the writer thread as a failure to copy the
