@@ -1,14 +1,17 @@
 // Packs a directory the way a build archive is made and prints what it cost:
 //
-//   pack_checksum ARCHIVE DIR
+//   pack_checksum [--threads N] ARCHIVE DIR
 //
 // Every regular file below DIR, in walk order, goes through CreateZip, which
-// also computes the archive's SHA-256 while writing. Prints one line:
+// also computes the archive's SHA-256 while writing, with N deflate threads
+// (default: one per core). Prints one line:
 //   files=N input=BYTES archive=BYTES seconds=S sha256=HEX peak_rss_kib=K
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -18,8 +21,14 @@
 #include "archive/walk.h"
 
 int main(int argc, char** argv) {
+  gantrix::ZipOptions options;
+  if (argc == 5 && std::strcmp(argv[1], "--threads") == 0) {
+    options.deflateThreads = static_cast<unsigned>(std::atoi(argv[2]));
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: pack_checksum ARCHIVE DIR\n");
+    std::fprintf(stderr, "usage: pack_checksum [--threads N] ARCHIVE DIR\n");
     return 2;
   }
   try {
@@ -31,7 +40,7 @@ int main(int argc, char** argv) {
       input += std::filesystem::file_size(entry.path);
     });
     auto start = std::chrono::steady_clock::now();
-    gantrix::ZipSummary summary = gantrix::CreateZip(argv[1], files);
+    gantrix::ZipSummary summary = gantrix::CreateZip(argv[1], files, options);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};

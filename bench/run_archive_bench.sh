@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times our pack + checksum against the reference tools on the same files,
 # in one run:
-#   gantrix    CreateZip (ISA-L Deflate level 1, SHA-256 while writing)
+#   gantrix    CreateZip (ISA-L Deflate level 1 in parallel blocks, SHA-256
+#              and writes on their own threads), and again with one deflate
+#              thread, which must give the same bytes
 #   zip -1     Info-ZIP `zip -q -r -1`, then `sha256sum` of the archive
 #   zip -0     Info-ZIP `zip -q -r -0` (store only: the cost of copying bytes)
 #   pigz -1    `tar -cf - DIR | pigz -1 -p 2` (two-core Deflate)
@@ -45,6 +47,19 @@ row() {  # tool, seconds, rss, archive size, input size, our seconds
       t, s, i / 1048576 / (s > 0 ? s : 0.001), a / 1048576, a / i, s / (o > 0 ? o : 0.001), r / 1024 }'
 }
 
+# The goals: 5x tar|pigz, 10x zip -1 + sha256sum, no slower than zip -0,
+# at most 2% larger than zip -1's archive, under 64 MiB.
+targets() {  # our seconds, our rss, our size, zip1 seconds, zip1 size, zip0 seconds, pigz seconds
+  awk -v s="$1" -v r="$2" -v a="$3" -v z1="$4" -v za="$5" -v z0="$6" -v p="$7" '
+    function mark(ok) { return ok ? "met" : "MISSED" }
+    BEGIN {
+      s = s > 0 ? s : 0.001
+      printf "targets: pigz/ours %.1fx (>= 5, %s), zip -1+sha256sum/ours %.1fx (>= 10, %s), ",
+        p / s, mark(p / s >= 5), z1 / s, mark(z1 / s >= 10)
+      printf "ours/zip -0 %.2f (<= 1, %s), size/zip -1 %.4f (<= 1.02, %s), RSS %.1f MiB (< 64, %s)\n",
+        s / z0, mark(s <= z0), a / za, mark(a <= za * 1.02), r / 1024, mark(r < 65536) }'
+}
+
 bench() {  # data directory
   local dir=$1 input out=$work/out
   input=$(du -sb --apparent-size "$dir" | cut -f1)
@@ -54,6 +69,7 @@ bench() {  # data directory
 
   local ours; ours=$(timed "$build/pack_checksum" "$out/ours.zip" "$dir")
   local ours_s=${ours% *} ours_rss=${ours#* }
+  local one; one=$(timed "$build/pack_checksum" --threads 1 "$out/ours1.zip" "$dir")
   local zip1; zip1=$(cd "$dir" && timed sh -c "zip -q -r -1 '$out/zip1.zip' . && sha256sum '$out/zip1.zip'")
   local zip0; zip0=$(cd "$dir" && timed zip -q -r -0 "$out/zip0.zip" .)
   local pigz; pigz=$(cd "$(dirname "$dir")" && timed sh -c "tar -cf - '$(basename "$dir")' | pigz -1 -p 2 > '$out/pigz.tar.gz'")
@@ -62,18 +78,24 @@ bench() {  # data directory
   echo "$(basename "$dir"): $(find "$dir" -type f | wc -l) files, $((input / 1048576)) MiB"
   printf "%-10s %10s %13s %11s %9s %11s %12s\n" tool time throughput archive ratio "vs gantrix" "peak RSS"
   row gantrix "$ours_s" "$ours_rss" "$(stat -c %s "$out/ours.zip")" "$input" "$ours_s"
+  row "gantrix 1" "${one% *}" "${one#* }" "$(stat -c %s "$out/ours1.zip")" "$input" "$ours_s"
   row "zip -1" "${zip1% *}" "${zip1#* }" "$(stat -c %s "$out/zip1.zip")" "$input" "$ours_s"
   row "zip -0" "${zip0% *}" "${zip0#* }" "$(stat -c %s "$out/zip0.zip")" "$input" "$ours_s"
   row "pigz -1" "${pigz% *}" "${pigz#* }" "$(stat -c %s "$out/pigz.tar.gz")" "$input" "$ours_s"
   unzip -tq "$out/ours.zip" >/dev/null || { echo "our archive does not test clean" >&2; exit 1; }
+  cmp -s "$out/ours.zip" "$out/ours1.zip" || { echo "one thread made other bytes" >&2; exit 1; }
+  targets "$ours_s" "$ours_rss" "$(stat -c %s "$out/ours.zip")" "${zip1% *}" \
+    "$(stat -c %s "$out/zip1.zip")" "${zip0% *}" "${pigz% *}"
   rm -rf "$out"
 }
 
-echo "pack + checksum, $size builds, $(nproc) cores"
+echo "pack + checksum, $size builds, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 bench "$(generate mixed)"
 single=$(generate single --single)
 bench "$single"
 
+echo
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "multipart upload of $(basename "$single")/game.pak to a loopback sink:"
 "$build/upload_rss" "$single/game.pak"

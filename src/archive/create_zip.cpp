@@ -1,16 +1,22 @@
 #include "archive/create_zip.h"
 
+#include <algorithm>
 #include <exception>
+#include <thread>
 
 #include <fmt/format.h>
 
 #include "app/error.h"
-#include "archive/entry_compressor.h"
+#include "archive/pack_pipeline.h"
 #include "archive/zip_names.h"
 #include "archive/zip_writer.h"
 
 namespace gantrix {
 namespace {
+
+// Beyond this many deflate threads the blocks in flight would outgrow the
+// memory budget before they could speed anything up.
+constexpr unsigned kMaxDeflateThreads = 8;
 
 // Runs one step of packing a file; any failure becomes `phrase` followed by
 // the cause's text.
@@ -25,6 +31,16 @@ auto step(std::string_view phrase, Step&& run) -> decltype(run()) {
   }
 }
 
+std::string copyPhrase(const std::string& path) {
+  return fmt::format("failed to copy file {} to zip", path);
+}
+
+unsigned deflateThreads(const ZipOptions& options) {
+  unsigned threads =
+      options.deflateThreads != 0 ? options.deflateThreads : std::thread::hardware_concurrency();
+  return std::clamp(threads, 1u, kMaxDeflateThreads);
+}
+
 EntryHeader headerFor(const std::string& name, const FileInfo& info) {
   // Only regular files have contents to pack; reading a FIFO or device could
   // block or never end.
@@ -36,29 +52,52 @@ EntryHeader headerFor(const std::string& name, const FileInfo& info) {
           .sizeHint = static_cast<uint64_t>(info.size)};
 }
 
-void packFile(ZipWriter& writer, const std::string& path, const std::string& name) {
+void packFile(PackPipeline& pipeline, size_t index, const std::string& path,
+              const std::string& name) {
   FileHandle file =
       step(fmt::format("failed to open file {}", path), [&] { return FileHandle::openRead(path); });
   FileInfo info =
       step(fmt::format("failed to get file info for {}", path), [&] { return file.info(); });
   EntryHeader header = step(fmt::format("failed to create zip header for {}", path),
                             [&] { return headerFor(name, info); });
-  step(fmt::format("failed to create file in zip for {}", path),
-       [&] { writer.beginEntry(header); });
-  step(fmt::format("failed to copy file {} to zip", path), [&] {
-    writer.writeEntryData(
-        [&file](char* buffer, size_t capacity) { return file.read(buffer, capacity); });
+  step(copyPhrase(path), [&] {
+    pipeline.addEntry(index, header, [&file](char* buffer, size_t capacity) {
+      return file.read(buffer, capacity);
+    });
   });
 }
 
+// A stage's failure, named after the file whose data it was handling.
+[[noreturn]] void reportStageFailure(const PackFailure& failure,
+                                     const std::vector<std::string>& files) {
+  step(copyPhrase(files[failure.entry]), [&] { std::rethrow_exception(failure.cause); });
+  throw plainError(copyPhrase(files[failure.entry]));  // not reached: the step rethrows
+}
+
 ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& files,
-                        const std::vector<std::string>& names) {
-  ArchiveOutput out(archive);
-  std::unique_ptr<EntryCompressor> compressor = makeDeflateCompressor();
-  ZipWriter writer(out, *compressor);
-  for (size_t i = 0; i < files.size(); ++i) packFile(writer, files[i], names[i]);
+                        const std::vector<std::string>& names, const ZipOptions& options) {
+  ZipFramer framer;
+  PackPipeline pipeline(archive, framer, deflateThreads(options));
+  // A file that fails still lets the blocks before it through: a stage
+  // failure on one of those came first and is the one to report.
+  std::exception_ptr readFailure;
+  try {
+    for (size_t i = 0; i < files.size(); ++i) packFile(pipeline, i, files[i], names[i]);
+  } catch (const PackFailure& failure) {
+    reportStageFailure(failure, files);
+  } catch (...) {
+    readFailure = std::current_exception();
+  }
+  PackResult packed;
+  try {
+    packed = pipeline.finish();
+  } catch (const PackFailure& failure) {
+    reportStageFailure(failure, files);
+  }
+  if (readFailure) std::rethrow_exception(readFailure);
   return step("failed to finish the zip", [&] {
-    writer.finish();
+    ArchiveOutput out(archive, std::move(packed.sha), packed.size);
+    framer.centralDirectory(out.offset(), [&out](std::string_view bytes) { out.write(bytes); });
     std::string sha256 = out.finish();
     return ZipSummary{.size = static_cast<int64_t>(out.offset()), .sha256 = std::move(sha256)};
   });
@@ -66,20 +105,22 @@ ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& fil
 
 }  // namespace
 
-ZipSummary CreateZip(FileHandle& archive, const std::vector<std::string>& files) {
+ZipSummary CreateZip(FileHandle& archive, const std::vector<std::string>& files,
+                     const ZipOptions& options) {
   std::vector<std::string> names = zipEntryNames(files);
   step("failed to create zip file", [&] {
     archive.truncate(0);
     archive.seek(0);
   });
-  return writeArchive(archive, files, names);
+  return writeArchive(archive, files, names, options);
 }
 
-ZipSummary CreateZip(const std::string& archivePath, const std::vector<std::string>& files) {
+ZipSummary CreateZip(const std::string& archivePath, const std::vector<std::string>& files,
+                     const ZipOptions& options) {
   std::vector<std::string> names = zipEntryNames(files);
   FileHandle archive =
       step("failed to create zip file", [&] { return FileHandle::createTruncate(archivePath); });
-  ZipSummary summary = writeArchive(archive, files, names);
+  ZipSummary summary = writeArchive(archive, files, names, options);
   step("failed to finish the zip", [&] { archive.close(); });
   return summary;
 }

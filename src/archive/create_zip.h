@@ -17,16 +17,24 @@ struct ZipSummary {
   std::string sha256;
 };
 
+struct ZipOptions {
+  // Threads that deflate; 0 for one per core (at most 8). The archive's bytes
+  // are the same for any number.
+  unsigned deflateThreads = 0;
+};
+
 // Creates (or truncates) the archive at `archivePath`. Failures are plain
 // errors: "failed to create zip file: %w", "failed to open file %s: %w",
 // "failed to get file info for %s: %w", "failed to create zip header for %s:
 // %w", "failed to create file in zip for %s: %w", "failed to copy file %s to
 // zip: %w", "failed to finish the zip: %w". A failure leaves a partial file
 // that the caller removes; only a returned summary means a complete archive.
-ZipSummary CreateZip(const std::string& archivePath, const std::vector<std::string>& files);
+ZipSummary CreateZip(const std::string& archivePath, const std::vector<std::string>& files,
+                     const ZipOptions& options = {});
 
 // The same into a file that is already open for writing (a TempFile's, so the
 // path is never reopened); it is truncated first and left open.
-ZipSummary CreateZip(FileHandle& archive, const std::vector<std::string>& files);
+ZipSummary CreateZip(FileHandle& archive, const std::vector<std::string>& files,
+                     const ZipOptions& options = {});
 
 }  // namespace gantrix

@@ -37,8 +37,9 @@ class EntryCompressor {
   virtual CompressedEntry compress(const ByteSource& source, ByteSink& sink) = 0;
 };
 
-// ISA-L's isal_deflate at level 1: several times zlib's speed at a similar
-// ratio. Memory is fixed (well under a megabyte), whatever the input size.
+// ISA-L's isal_deflate at level 1 (several times zlib's speed at a similar
+// ratio), block by block as deflate_block.h describes, on the calling thread.
+// Memory is fixed (a few megabytes), whatever the input size.
 std::unique_ptr<EntryCompressor> makeDeflateCompressor();
 
 }  // namespace gantrix

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace gantrix {
 
@@ -42,6 +44,8 @@ class FileHandle {
   // As read, from `offset`, without moving the file position.
   size_t readAt(char* buffer, size_t capacity, int64_t offset);
   void writeAll(const char* data, size_t size);
+  // The pieces one after another, gathered into as few writes as it takes.
+  void writeAll(std::span<const std::string_view> pieces);
   void truncate(int64_t size);
   void seek(int64_t offset);
   FileInfo info() const;

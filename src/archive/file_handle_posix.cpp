@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -82,6 +85,31 @@ void FileHandle::writeAll(const char* data, size_t size) {
     }
     data += n;
     size -= static_cast<size_t>(n);
+  }
+}
+
+void FileHandle::writeAll(std::span<const std::string_view> pieces) {
+  iovec vectors[64];
+  size_t next = 0, skip = 0;  // the first piece not yet written, and its bytes already out
+  while (next < pieces.size()) {
+    int count = 0;
+    for (size_t i = next; i < pieces.size() && count < std::min(64, IOV_MAX); ++i) {
+      size_t from = i == next ? skip : 0;
+      vectors[count++] = {const_cast<char*>(pieces[i].data() + from), pieces[i].size() - from};
+    }
+    ssize_t n = ::writev(fd_, vectors, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("writev");
+    }
+    // Step over what went out; a short write leaves the rest for the next round.
+    auto left = static_cast<size_t>(n);
+    while (next < pieces.size() && left >= pieces[next].size() - skip) {
+      left -= pieces[next].size() - skip;
+      ++next;
+      skip = 0;
+    }
+    skip += left;
   }
 }
 

@@ -1,10 +1,7 @@
-// A forward-only ZIP writer: local header, compressed data, data descriptor
-// per entry, then the central directory and the end records. It never seeks
-// back, so every byte can be checksummed as it is written. ZIP64 records are
-// used where sizes or offsets pass the 32-bit limits.
-//
-// The archive is a pure function of what is handed in (names, contents,
-// modes, modification times): nothing random, no current time.
+// Writing a ZIP archive on the calling thread: the framing of ZipFramer
+// around data from an EntryCompressor, through a buffered output that
+// checksums every byte on its way to the file. CreateZip packs in parallel
+// instead (pack_pipeline.h); this is the plain form of the same archive.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +12,7 @@
 #include "archive/checksum.h"
 #include "archive/entry_compressor.h"
 #include "archive/file_handle.h"
+#include "archive/zip_framer.h"
 
 namespace gantrix {
 
@@ -23,6 +21,8 @@ namespace gantrix {
 class ArchiveOutput final : public ByteSink {
  public:
   explicit ArchiveOutput(FileHandle& file, size_t bufferSize = 1 << 20);
+  // Goes on from `offset` bytes already written and hashed into `running`.
+  ArchiveOutput(FileHandle& file, Sha256 running, uint64_t offset, size_t bufferSize = 1 << 20);
   void write(const char* data, size_t size) override;
   void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
   uint64_t offset() const { return offset_; }
@@ -38,14 +38,6 @@ class ArchiveOutput final : public ByteSink {
   Sha256 sha_;
 };
 
-// What one entry's header records about its file.
-struct EntryHeader {
-  std::string name;       // "/"-separated, relative
-  uint32_t mode = 0;      // st_mode: type and permission bits
-  int64_t modified = 0;   // seconds since the epoch
-  uint64_t sizeHint = 0;  // the expected size, to choose ZIP64 before writing
-};
-
 class ZipWriter {
  public:
   ZipWriter(ArchiveOutput& out, EntryCompressor& compressor);
@@ -58,21 +50,9 @@ class ZipWriter {
   void finish();
 
  private:
-  struct Record {
-    EntryHeader header;
-    uint64_t offset = 0;
-    bool zip64Local = false;  // the local header announced 8-byte sizes
-    CompressedEntry data;
-    bool zip64() const;
-  };
-  std::string centralHeader(const Record& record) const;
-
   ArchiveOutput& out_;
   EntryCompressor& compressor_;
-  std::vector<Record> records_;
+  ZipFramer framer_;
 };
-
-// The MS-DOS time and date fields (local time, 2-second steps, 1980 to 2107).
-std::pair<uint16_t, uint16_t> dosTimeDate(int64_t unixSeconds);
 
 }  // namespace gantrix

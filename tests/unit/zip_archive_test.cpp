@@ -13,6 +13,7 @@
 #include "app/error.h"
 #include "archive/checksum.h"
 #include "archive/create_zip.h"
+#include "archive/deflate_block.h"
 #include "archive/entry_compressor.h"
 #include "archive/zip_format.h"
 #include "archive/zip_reader.h"
@@ -22,10 +23,12 @@
 namespace gantrix {
 namespace {
 
+using testing_support::incompressibleBytes;
 using testing_support::patternedBytes;
 using testing_support::runCommand;
 using testing_support::ScratchDir;
 using testing_support::shellQuote;
+using testing_support::textBytes;
 
 const std::string kReadBack = std::string(GANTRIX_SOURCE_DIR) + "/tests/unit/zip_read_back.py";
 
@@ -120,6 +123,77 @@ TEST_F(ZipArchiveTest, SameFilesGiveTheSameBytes) {
   auto cmp =
       runCommand("cmp " + shellQuote(dir / "first.zip") + " " + shellQuote(dir / "second.zip"));
   EXPECT_EQ(cmp.status, 0);
+}
+
+// Blocks are deflated on several threads and written in order: the archive
+// must not depend on how many there are or how they were scheduled, and every
+// reader must see the files as they were, at the edges of the block cut too.
+TEST_F(ZipArchiveTest, SameBytesWhateverTheNumberOfThreads) {
+  const size_t block = kDeflateBlockSize;
+  struct Input {
+    std::string name;
+    std::string content;
+  };
+  const Input inputs[] = {
+      {"empty.bin", ""},
+      {"one-block.txt", textBytes(block, 1)},
+      {"one-block-and-a-byte.txt", textBytes(block + 1, 2)},
+      // Deflated, stored and deflated blocks in one entry.
+      {"mixed.pak", textBytes(block + block / 2, 3) + incompressibleBytes(2 * block, 4) +
+                        textBytes(block * 3 / 4, 5)},
+      {"small.png", incompressibleBytes(5000, 6)},
+      // Nothing but stored blocks, the last one with the final bit.
+      {"video.pak", incompressibleBytes(2 * block + block / 3, 7)},
+  };
+  std::vector<std::string> files;
+  for (const Input& input : inputs) {
+    files.push_back(dir.write("build/" + input.name, input.content));
+    setTimes(files.back(), 1600000000);
+  }
+
+  const std::string first = dir / "threads-1.zip";
+  ZipSummary one = CreateZip(first, files, {.deflateThreads = 1});
+  EXPECT_EQ(one.sha256, CalculateSHA256(first));
+  for (unsigned threads : {2u, 2u, 3u}) {
+    const std::string other = dir / ("threads-" + std::to_string(threads) + ".zip");
+    ZipSummary summary = CreateZip(other, files, {.deflateThreads = threads});
+    EXPECT_EQ(summary.sha256, one.sha256) << threads << " threads";
+    EXPECT_EQ(summary.size, one.size);
+    EXPECT_EQ(runCommand("cmp " + shellQuote(first) + " " + shellQuote(other)).status, 0);
+  }
+
+  auto unzip = runCommand("unzip -t " + shellQuote(first) + " 2>&1");
+  EXPECT_EQ(unzip.status, 0) << unzip.output;
+  nlohmann::json python = readBack(first);
+  EXPECT_TRUE(python["bad"].is_null());
+  const auto& entries = python["entries"];
+  ASSERT_EQ(entries.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(inputs[i].name);
+    EXPECT_EQ(entries[i]["name"], inputs[i].name);
+    EXPECT_EQ(entries[i]["method"], 8);
+    EXPECT_EQ(entries[i]["size"], inputs[i].content.size());
+    EXPECT_EQ(entries[i]["sha256"], CalculateSHA256(files[i]));
+  }
+  // The incompressible middle is stored, not expanded; the text shrinks.
+  const int64_t mixedCompressed = entries[3]["compressed"];
+  EXPECT_GT(mixedCompressed, static_cast<int64_t>(2 * block));
+  EXPECT_LT(mixedCompressed, static_cast<int64_t>(2 * block + block / 2));
+  // Data that never shrinks costs only the stored blocks' headers.
+  EXPECT_EQ(entries[5]["compressed"], 2 * storedSize(block) + storedSize(block / 3));
+}
+
+// A failed write surfaces from the writer thread as a failure to copy the
+// file whose data it was writing.
+TEST_F(ZipArchiveTest, WriteFailureNamesTheFileBeingWritten) {
+  std::vector<std::string> files = {dir.write("w/first.txt", textBytes(300000, 7)),
+                                    dir.write("w/second.txt", "second")};
+  try {
+    CreateZip("/dev/full", files);
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.text(), "failed to copy file " + files[0] + " to zip: No space left on device");
+  }
 }
 
 TEST_F(ZipArchiveTest, WritesIntoAnOpenFileFromItsStart) {

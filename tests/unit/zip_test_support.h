@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace gantrix::testing_support {
@@ -64,6 +66,28 @@ inline std::string patternedBytes(size_t size, unsigned seed = 1) {
     state = state * 1664525u + 1013904223u;
     data[i] = static_cast<char>(i % 3 == 0 ? 'a' + (i / 64) % 26 : state >> 24);
   }
+  return data;
+}
+
+// Bytes that Deflate cannot shrink (splitmix64).
+inline std::string incompressibleBytes(size_t size, uint64_t seed) {
+  std::string data(size, '\0');
+  for (size_t i = 0; i < size; ++i) {
+    seed += 0x9e3779b97f4a7c15ull;
+    uint64_t z = (seed ^ (seed >> 30)) * 0xbf58476d1ce4e5b9ull;
+    data[i] = static_cast<char>((z ^ (z >> 27)) >> 56);
+  }
+  return data;
+}
+
+// Text-like bytes that shrink to a fraction.
+inline std::string textBytes(size_t size, uint64_t seed) {
+  static const char* const kWords[] = {"player ", "health ", "= ", "{\n", "}\n", "0.5 ", "spawn "};
+  const std::string pick = incompressibleBytes(size, seed);
+  std::string data;
+  for (size_t i = 0; data.size() < size; ++i)
+    data += kWords[static_cast<unsigned char>(pick[i % size]) % std::size(kWords)];
+  data.resize(size);
   return data;
 }
 

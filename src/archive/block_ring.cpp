@@ -1,0 +1,89 @@
+#include "archive/block_ring.h"
+
+#include <algorithm>
+
+namespace gantrix {
+
+BlockRing::BlockRing(size_t slots) : slots_(slots), deflated_(slots, false) {}
+
+std::optional<uint64_t> BlockRing::claim() {
+  std::unique_lock lock(mutex_);
+  readerWait_.wait(lock,
+                   [&] { return stopped_ || published_ < std::min(written_, hashed_) + slots_; });
+  if (stopped_) return std::nullopt;
+  deflated_[slotOf(published_)] = false;
+  return published_;
+}
+
+void BlockRing::publish() {
+  std::lock_guard lock(mutex_);
+  ++published_;
+  deflateWait_.notify_one();
+}
+
+void BlockRing::close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  deflateWait_.notify_all();
+  writerWait_.notify_all();
+  hasherWait_.notify_all();
+}
+
+std::optional<uint64_t> BlockRing::takeToDeflate() {
+  std::unique_lock lock(mutex_);
+  deflateWait_.wait(lock, [&] { return stopped_ || taken_ < published_ || drained(taken_); });
+  if (stopped_ || taken_ == published_) return std::nullopt;
+  return taken_++;
+}
+
+void BlockRing::deflated(uint64_t block) {
+  std::lock_guard lock(mutex_);
+  deflated_[slotOf(block)] = true;
+  // Only the block the writer waits for matters to it.
+  if (block == framed_) writerWait_.notify_one();
+}
+
+std::optional<uint64_t> BlockRing::nextToWrite() {
+  std::unique_lock lock(mutex_);
+  writerWait_.wait(lock, [&] {
+    return stopped_ || (framed_ < published_ && deflated_[slotOf(framed_)]) || drained(framed_);
+  });
+  if (stopped_ || framed_ == published_) return std::nullopt;
+  return framed_;
+}
+
+void BlockRing::framed() {
+  std::lock_guard lock(mutex_);
+  ++framed_;
+  hasherWait_.notify_one();
+}
+
+void BlockRing::written() {
+  std::lock_guard lock(mutex_);
+  ++written_;
+  readerWait_.notify_one();
+}
+
+std::optional<uint64_t> BlockRing::nextToHash() {
+  std::unique_lock lock(mutex_);
+  hasherWait_.wait(lock, [&] { return stopped_ || hashed_ < framed_ || drained(hashed_); });
+  if (stopped_ || hashed_ == framed_) return std::nullopt;
+  return hashed_;
+}
+
+void BlockRing::hashed() {
+  std::lock_guard lock(mutex_);
+  ++hashed_;
+  readerWait_.notify_one();
+}
+
+void BlockRing::stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  readerWait_.notify_all();
+  deflateWait_.notify_all();
+  writerWait_.notify_all();
+  hasherWait_.notify_all();
+}
+
+}  // namespace gantrix
