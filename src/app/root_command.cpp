@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/gendocs_command.h"
 #include "app/settings.h"
 #include "builds/builds_list.h"
 #include "game/info_command.h"
@@ -70,6 +71,7 @@ cli::Command commandTree() {
   root.add(genbuildCommand());
   root.add(addchangelogCommand());
   root.add(setfilesCommand());
+  root.add(gendocsCommand());
   return root;
 }
 
