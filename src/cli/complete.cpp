@@ -65,7 +65,8 @@ Typed readTyped(const Command& root, const std::vector<std::string>& before) {
 // Help and completion texts are single lines; a stray newline or tab would
 // break the answer's line format.
 std::string oneLine(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\t'; }, ' ');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\t'; }, ' ');
   return text;
 }
 

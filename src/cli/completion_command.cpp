@@ -21,32 +21,44 @@ std::vector<Shell> shells(const std::string& program) {
        "Write the completion script for bash to stdout. It works best with the\n"
        "bash-completion package, which also loads it from its directory.\n\n"
        "To load completions in the current shell:\n\n"
-       "  source <(" + program + " completion bash)\n\n"
-       "To load them in every new shell, once:\n\n"
-       "  " + program + " completion bash > ~/.local/share/bash-completion/completions/" +
-           program + "\n\n"
-       "or add the first line to ~/.bashrc."},
+       "  source <(" +
+           program +
+           " completion bash)\n\n"
+           "To load them in every new shell, once:\n\n"
+           "  " +
+           program + " completion bash > ~/.local/share/bash-completion/completions/" + program +
+           "\n\n"
+           "or add the first line to ~/.bashrc."},
       {"fish", fishScript,
        "Write the completion script for fish to stdout.\n\n"
        "To load completions in the current shell:\n\n"
-       "  " + program + " completion fish | source\n\n"
-       "To load them in every new shell, once:\n\n"
-       "  " + program + " completion fish > ~/.config/fish/completions/" + program + ".fish"},
+       "  " +
+           program +
+           " completion fish | source\n\n"
+           "To load them in every new shell, once:\n\n"
+           "  " +
+           program + " completion fish > ~/.config/fish/completions/" + program + ".fish"},
       {"powershell", powershellScript,
        "Write the completion script for PowerShell to stdout.\n\n"
        "To load completions in the current shell:\n\n"
-       "  " + program + " completion powershell | Out-String | Invoke-Expression\n\n"
-       "To load them in every new shell, add that line to your PowerShell profile\n"
-       "(the file named by $PROFILE)."},
+       "  " +
+           program +
+           " completion powershell | Out-String | Invoke-Expression\n\n"
+           "To load them in every new shell, add that line to your PowerShell profile\n"
+           "(the file named by $PROFILE)."},
       {"zsh", zshScript,
        "Write the completion script for zsh to stdout. Completion must be switched on\n"
        "in zsh; if it is not, add this to ~/.zshrc once:\n\n"
        "  autoload -U compinit; compinit\n\n"
        "To load completions in the current shell:\n\n"
-       "  source <(" + program + " completion zsh)\n\n"
-       "To load them in every new shell, once:\n\n"
-       "  " + program + " completion zsh > \"${fpath[1]}/_" + program + "\"\n\n"
-       "or add the source line to ~/.zshrc after compinit."},
+       "  source <(" +
+           program +
+           " completion zsh)\n\n"
+           "To load them in every new shell, once:\n\n"
+           "  " +
+           program + " completion zsh > \"${fpath[1]}/_" + program +
+           "\"\n\n"
+           "or add the source line to ~/.zshrc after compinit."},
   };
 }
 
@@ -63,9 +75,7 @@ Command shellCommand(const std::string& program, const Shell& shell) {
                        std::string(shell.name == "powershell" ? "PowerShell" : shell.name),
           .longHelp = shell.longHelp,
           .args = noArgs(),
-          .run = [program, script](Invocation& invocation) {
-            invocation.out << script(program);
-          }};
+          .run = [program, script](Invocation& invocation) { invocation.out << script(program); }};
 }
 
 Command completionGroup(const std::string& program) {
@@ -74,8 +84,8 @@ Command completionGroup(const std::string& program) {
                 .longHelp = "Write the script that completes " + program +
                             "'s commands, options and option values\n"
                             "in bash, zsh, fish or PowerShell. The script asks " +
+                            program + " itself for the\ncandidates, so it stays current when " +
                             program +
-                            " itself for the\ncandidates, so it stays current when " + program +
                             " is upgraded.\nSee the help of each shell's command for how to "
                             "load it."};
   for (const Shell& shell : shells(program)) group.add(shellCommand(program, shell));

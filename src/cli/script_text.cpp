@@ -8,8 +8,8 @@ namespace {
 
 std::string identifier(std::string name) {
   std::replace_if(
-      name.begin(), name.end(),
-      [](unsigned char c) { return std::isalnum(c) == 0 && c != '_'; }, '_');
+      name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) == 0 && c != '_'; },
+      '_');
   return name;
 }
 
