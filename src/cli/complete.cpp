@@ -2,6 +2,7 @@
 // and command search the parser uses, so <TAB> offers exactly what a run of
 // the line would accept.
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "cli/completion.h"
@@ -18,7 +19,9 @@ struct Typed {
   bool afterDashes = false;
   std::vector<std::string> positional{};
   std::set<std::string, std::less<>> given{};  // option names used so far
-  const Option* awaitingValue = nullptr;       // the last word wants a value
+  // The option whose value the current word is. A copy: the accepted
+  // options it was found among are gone once the line has been read.
+  std::optional<Option> awaitingValue{};
 };
 
 // The option named by one word, and which options it uses on the way.
@@ -55,7 +58,7 @@ Typed readTyped(const Command& root, const std::vector<std::string>& before) {
     } else {
       const Option* option = optionOfWord(word, accepted, typed.given);
       if (!takesNextWord(word, accepted)) continue;
-      if (i + 1 == rest.size()) typed.awaitingValue = option;
+      if (i + 1 == rest.size() && option != nullptr) typed.awaitingValue = *option;
       ++i;
     }
   }
@@ -162,14 +165,14 @@ Completion complete(const Command& root, const std::vector<std::string>& words) 
   std::string current = words.empty() ? "" : words.back();
   std::vector<std::string> before(words.begin(), words.end() - (words.empty() ? 0 : 1));
   Typed typed = readTyped(root, before);
-  if (typed.awaitingValue != nullptr) return valuesOf(*typed.awaitingValue, current, "");
+  if (typed.awaitingValue) return valuesOf(*typed.awaitingValue, current, "");
   if (typed.afterDashes || current.size() < 1 || current[0] != '-') {
     return positionalWord(root, typed, current);
   }
   size_t equals = current.find('=');
   if (current.starts_with("--") && equals != std::string::npos) {
-    const Option* option = findByName(acceptedOptions(*typed.command),
-                                      std::string_view(current).substr(2, equals - 2));
+    std::vector<Option> accepted = acceptedOptions(*typed.command);
+    const Option* option = findByName(accepted, std::string_view(current).substr(2, equals - 2));
     if (option == nullptr || !takesValue(*option)) return {};
     return valuesOf(*option, std::string_view(current).substr(equals + 1),
                     current.substr(0, equals + 1));
