@@ -10,12 +10,24 @@ namespace devstore {
 void addInfoRoutes(Router& router);
 void addBuildsRoutes(Router& router);
 void addMediaRoutes(Router& router);
+void addLobbyRoutes(Router& router);
+void addProgressRoutes(Router& router);
+void addItemsRoutes(Router& router);
+void addItemIconRoutes(Router& router);
+void addItemGiftRoutes(Router& router);
+void addMintKeyRoutes(Router& router);
 void addSymbolsRoutes(Router& router);
 
 // All domains, in one place for main.
 inline void addStoreRoutes(Router& router) {
   addInfoRoutes(router);
   addMediaRoutes(router);
+  addLobbyRoutes(router);
+  addProgressRoutes(router);
+  addItemsRoutes(router);
+  addItemIconRoutes(router);
+  addItemGiftRoutes(router);
+  addMintKeyRoutes(router);
   addSymbolsRoutes(router);
   addBuildsRoutes(router);
 }

@@ -6,6 +6,10 @@
 #include "app/settings.h"
 #include "builds/builds_list.h"
 #include "game/info_command.h"
+#include "game/items_command.h"
+#include "game/lobby_command.h"
+#include "game/mint_key_command.h"
+#include "game/progress_command.h"
 #include "manifest/starter_commands.h"
 #include "media/media_commands.h"
 #include "symbols/symbols_command.h"
@@ -72,6 +76,10 @@ cli::Command commandTree() {
   root.add(addchangelogCommand());
   root.add(setfilesCommand());
   root.add(gendocsCommand());
+  root.add(lobbyCommand());
+  root.add(progressCommand());
+  root.add(itemsCommand());
+  root.add(mintKeyCommand());
   return root;
 }
 

@@ -1,0 +1,90 @@
+#include "game/lobby_pack.h"
+
+#include <algorithm>
+#include <functional>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "archive/file_handle.h"
+#include "archive/paths.h"
+#include "archive/walk.h"
+#include "text/value_text.h"
+
+namespace gantrix {
+namespace {
+
+constexpr size_t kReadBuffer = 64 * 1024;
+
+// Every byte of the file, a buffer at a time.
+void readChunks(const std::string& path, const std::function<void(std::string_view)>& chunk) {
+  try {
+    FileHandle file = FileHandle::openRead(path);
+    std::string buffer(kReadBuffer, '\0');
+    while (size_t count = file.read(buffer.data(), buffer.size())) chunk({buffer.data(), count});
+  } catch (const std::system_error& error) {
+    throw plainError(fmt::format("read {}: {}", path, systemMessage(error)));
+  }
+}
+
+std::string nameOf(const std::string& relative) {
+  std::string name = relative;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+}  // namespace
+
+std::vector<lobbyFile> lobbyLuaFiles(const std::string& dir) {
+  std::vector<lobbyFile> pack;
+  walkTree(dir, [&](const WalkEntry& entry) {
+    if (entry.directory) return;
+    if (entry.relative == ".") throw usageError(fmt::format("{} is not a directory", dir));
+    if (lowerASCII(extension(entry.relative)) != ".lua")
+      throw usageError(fmt::format("lobby packs are Luau only; refused {}", entry.path));
+    pack.push_back({nameOf(entry.relative), entry.path});
+  });
+  if (pack.empty()) throw usageError(fmt::format("no .lua files under {}", dir));
+  return pack;
+}
+
+std::vector<StoredZipEntry> measurePack(const std::vector<lobbyFile>& pack) {
+  std::vector<StoredZipEntry> entries;
+  for (const lobbyFile& file : pack) {
+    StoredZipEntry entry{.name = file.name};
+    readChunks(file.path, [&entry](std::string_view bytes) {
+      entry.size += bytes.size();
+      entry.crc = crc32Of(bytes, entry.crc);
+    });
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+void checkPackLimits(const std::vector<StoredZipEntry>& entries) {
+  if (entries.size() > kStoredZipMaxEntries)
+    throw usageError(fmt::format("the pack has {} files; a lobby pack holds at most {}",
+                                 entries.size(), kStoredZipMaxEntries));
+  for (const StoredZipEntry& entry : entries)
+    if (entry.name.size() > kStoredZipMaxName)
+      throw usageError(fmt::format(
+          "the name {} is {} bytes; a lobby pack's names must be "
+          "shorter than {} bytes",
+          quoted(entry.name.substr(0, 60) + "..."), entry.name.size(), kStoredZipMaxName + 1));
+  if (uint64_t size = storedZipSize(entries); size > kStoredZipMaxBytes)
+    throw usageError(fmt::format("the pack would be {}; a lobby pack must be smaller than 4 GB",
+                                 sizeText(static_cast<int64_t>(size))));
+}
+
+void storedZip(const std::vector<lobbyFile>& pack, const std::vector<StoredZipEntry>& entries,
+               const StoredZipWriter::Sink& sink) {
+  StoredZipWriter writer(sink);
+  for (size_t i = 0; i < pack.size(); ++i) {
+    writer.begin(entries[i]);
+    readChunks(pack[i].path, [&writer](std::string_view bytes) { writer.write(bytes); });
+  }
+  writer.finish();
+}
+
+}  // namespace gantrix

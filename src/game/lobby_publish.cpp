@@ -1,0 +1,86 @@
+#include "game/lobby_publish.h"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "app/context.h"
+#include "app/error.h"
+#include "archive/checksum.h"
+#include "archive/temp_file.h"
+#include "game/lobby_pack.h"
+#include "net/multipart.h"
+
+namespace gantrix {
+namespace {
+
+constexpr size_t kWriteBuffer = 64 * 1024;
+
+// Collects the archive in small batches for the file and hashes exactly the
+// bytes that go to it.
+class PackSink {
+ public:
+  explicit PackSink(TempFile& temp) : temp_(temp) {}
+
+  void write(std::string_view bytes) {
+    sum_.update(bytes.data(), bytes.size());
+    buffer_.append(bytes);
+    if (buffer_.size() >= kWriteBuffer) flush();
+  }
+
+  // Writes what is left and closes the file; gives the archive's checksum.
+  std::string finish() {
+    flush();
+    guarded([this] { temp_.file().close(); });
+    return sum_.hexDigest();
+  }
+
+ private:
+  void flush() {
+    guarded([this] { temp_.file().writeAll(buffer_.data(), buffer_.size()); });
+    buffer_.clear();
+  }
+
+  template <typename Operation>
+  void guarded(Operation operation) {
+    try {
+      operation();
+    } catch (const std::system_error& error) {
+      throw plainError(fmt::format("write {}: {}", temp_.path(), systemMessage(error)));
+    }
+  }
+
+  TempFile& temp_;
+  Sha256 sum_;
+  std::string buffer_;
+};
+
+}  // namespace
+
+void runLobbyPublish(Context& context, net::Client& client, const std::string& dir,
+                     const std::string& lobbyType) {
+  std::vector<lobbyFile> pack = lobbyLuaFiles(dir);
+  std::vector<StoredZipEntry> entries = measurePack(pack);
+  checkPackLimits(entries);
+
+  TempFile temp = TempFile::create("lobby-*.zip");
+  PackSink sink(temp);
+  storedZip(pack, entries, [&sink](std::string_view bytes) { sink.write(bytes); });
+  std::string checksum = sink.finish();
+
+  Json data = client.PostMultipart(
+      client.filesURL("/tool/lobby/publish"),
+      {{.Name = "checksum", .Value = checksum}, {.Name = "lobby_type", .Value = lobbyType}},
+      {{.Field = "file", .Path = temp.path()}});
+  if (context.json()) {
+    Json result = Json::object();
+    result["checksum"] = checksum;
+    result["data"] = std::move(data);
+    result["ok"] = true;
+    context.emit(result);
+    return;
+  }
+  context.out() << "Published lobby pack " << checksum << '\n';
+}
+
+}  // namespace gantrix

@@ -1,0 +1,105 @@
+#include "game/progress_file.h"
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "manifest/yaml_error.h"
+#include "manifest/yaml_reader.h"
+
+namespace gantrix {
+namespace {
+
+[[noreturn]] void wrongShape(const YamlValue& value, std::string_view expected) {
+  throw YamlError(value.line, fmt::format("expected {}, found {}", expected, kindName(value.kind)));
+}
+
+// A scalar's text as written; null gives the empty text.
+std::string textOf(const YamlValue& value) {
+  if (value.isNull()) return "";
+  if (!value.isScalar()) wrongShape(value, "text");
+  return value.text;
+}
+
+// A key that is absent or null counts as absent; any list, even an empty
+// one, as present.
+template <typename T, typename Read>
+std::optional<std::vector<T>> listOf(const YamlValue* value, Read read) {
+  if (!value || value->isNull()) return std::nullopt;
+  if (value->kind != YamlKind::Sequence) wrongShape(*value, "a list");
+  std::vector<T> list;
+  for (const YamlValue& item : value->items) list.push_back(read(item));
+  return list;
+}
+
+std::string memberText(const YamlValue& map, std::string_view key) {
+  const YamlValue* member = map.find(key);
+  return member ? textOf(*member) : "";
+}
+
+progressDef defOf(const YamlValue& value) {
+  progressDef def;
+  if (value.isNull()) return def;
+  if (value.kind != YamlKind::Mapping) wrongShape(value, "a definition");
+  def.slug = memberText(value, "slug");
+  def.name = memberText(value, "name");
+  def.op = memberText(value, "op");
+  def.writers = listOf<std::string>(value.find("writers"), textOf);
+  return def;
+}
+
+progressFileDoc docOf(const YamlValue& root) {
+  progressFileDoc doc;
+  if (root.isNull()) return doc;
+  if (root.kind != YamlKind::Mapping) wrongShape(root, "a mapping");
+  doc.spec = memberText(root, "spec");
+  doc.achievements = listOf<progressDef>(root.find("achievements"), defOf);
+  doc.stats = listOf<progressDef>(root.find("stats"), defOf);
+  doc.funnels = listOf<progressDef>(root.find("funnels"), defOf);
+  doc.presenceWriters = listOf<std::string>(root.find("presence_writers"), textOf);
+  return doc;
+}
+
+Json defsJson(const std::vector<progressDef>& defs) {
+  Json list = Json::array();
+  for (const progressDef& def : defs) list.push_back(progressDefJson(def));
+  return list;
+}
+
+}  // namespace
+
+progressFileDoc parseProgressFile(std::string_view text) {
+  try {
+    return docOf(readYAML(text));
+  } catch (const YamlError& error) {
+    throw usageError(fmt::format("progress file: {}", error.what()));
+  }
+}
+
+Json progressDefJson(const progressDef& def) {
+  Json object = Json::object();
+  if (!def.slug.empty()) object["slug"] = def.slug;
+  if (!def.name.empty()) object["name"] = def.name;
+  if (!def.op.empty()) object["op"] = def.op;
+  object["writers"] = def.writers ? Json(*def.writers) : Json(nullptr);
+  return object;
+}
+
+Json progressBody(const progressFileDoc& doc) {
+  // Inserted in sorted key order, as the encoder writes a map.
+  Json body = Json::object();
+  if (doc.achievements) body["achievements"] = defsJson(*doc.achievements);
+  if (doc.funnels) body["funnels"] = defsJson(*doc.funnels);
+  if (doc.presenceWriters) body["presence_writers"] = *doc.presenceWriters;
+  if (doc.stats) body["stats"] = defsJson(*doc.stats);
+  return body;
+}
+
+Json checkedProgressBody(const progressFileDoc& doc) {
+  if (doc.spec != "progress") throw usageError("spec must be progress");
+  Json body = progressBody(doc);
+  if (body.empty())
+    throw usageError("the file has no achievements, stats, funnels, or presence_writers section");
+  return body;
+}
+
+}  // namespace gantrix
