@@ -169,13 +169,14 @@ cli::Command iconCommand() {
 }
 
 cli::Command schemaCommand() {
-  return {.use = "schema",
-          .shortHelp = "sync pulls then pushes, overwrite pushes, addon adds new defs",
-          .options = {{.name = "mode",
-                       .help = "sync, overwrite, or addon",
-                       .defaultValue = "sync",
-                       .choices = {"sync", "overwrite", "addon"}}},
-          .run = handler(runItemsSchema)};
+  return {
+      .use = "schema",
+      .shortHelp = "sync pulls then pushes, overwrite pushes, addon adds new defs",
+      .options = {{.name = "mode",
+                   .help = "sync, overwrite, or addon",
+                   .defaultValue = "sync",
+                   .choices = {"sync", "overwrite", "addon"}}},
+      .run = handler(runItemsSchema)};
 }
 
 cli::Command giveCommand() {
