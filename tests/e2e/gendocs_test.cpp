@@ -196,7 +196,13 @@ TEST_F(GendocsTest, RootPageLayout) {
 }
 
 TEST_F(GendocsTest, GroupPageHasNoUseLine) {
-  std::string media = page(generate() / "gantrix_media.md");
+  fs::path pages = generate();
+  for (const char* group : {"media", "items", "completion"}) {
+    std::string text = page(pages / ("gantrix_" + std::string(group) + ".md"));
+    EXPECT_EQ(text.find("```\ngantrix " + std::string(group)), std::string::npos) << group;
+    EXPECT_NE(text.find("\n* [gantrix " + std::string(group) + " "), std::string::npos) << group;
+  }
+  std::string media = page(pages / "gantrix_media.md");
   EXPECT_TRUE(
       media.starts_with("## gantrix media\n\nManage store page images (cover, thumbnail, "
                         "gallery)\n\n### Synopsis\n\n"));
