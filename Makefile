@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: deps build build-asan demo test test-plain test-asan bench clean
+.PHONY: deps build build-asan demo test test-plain test-asan bench bench-upload clean
 
 deps:
 	@scripts/install-deps
@@ -33,6 +33,10 @@ test: test-plain test-asan
 BENCH_SIZE ?= 1G
 bench: build
 	@bench/run_archive_bench.sh $(BUILD) $(BENCH_SIZE)
+
+# addfiles end to end against the emulator, beside curl; BENCH_SIZE as above.
+bench-upload: build
+	@bench/run_upload_bench.sh $(BUILD) $(BENCH_SIZE)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -183,6 +183,7 @@ void Api::handle(const httplib::Request& request, httplib::Response& response,
   Body body(sourceOf(request, reader), record, fault && fault->drop ? fault->dropAfterBytes : -1);
   ApiCall call{request, path, entry["query"].get<std::string>(), routeOf(path), {}, body,
                store_,  {}};
+  call.expireSession = fault && fault->expireSession;
 
   if (fault && fault->drop) {
     // A body cpp-httplib already read costs nothing to log; a streamed one

@@ -71,6 +71,9 @@ struct ApiCall {
   Body& body;
   Store& store;
   Reply reply;
+  // A fault rule asks that the upload session this request names expire
+  // before the route serves it.
+  bool expireSession = false;
 
   void ok(Json data, int status = 200) { reply = okReply(std::move(data), status); }
   void fail(int status, int64_t code, std::string message, Json data = nullptr) {

@@ -9,15 +9,16 @@
 namespace devstore {
 namespace {
 
-const std::set<std::string> kRuleFields = {"method",       "path",
-                                           "skip",         "times",
-                                           "drop",         "drop_after_bytes",
-                                           "status",       "code",
-                                           "message",      "data",
-                                           "body",         "body_base64",
-                                           "content_type", "gzip",
-                                           "redirect",     "redirect_status",
-                                           "delay_ms",     "headers"};
+const std::set<std::string> kRuleFields = {"method",        "path",
+                                           "skip",          "times",
+                                           "drop",          "drop_after_bytes",
+                                           "status",        "code",
+                                           "message",       "data",
+                                           "body",          "body_base64",
+                                           "content_type",  "gzip",
+                                           "redirect",      "redirect_status",
+                                           "delay_ms",      "headers",
+                                           "expire_session"};
 
 const Json& field(const Json& rule, const char* name) {
   static const Json kNull;
@@ -114,9 +115,10 @@ void readDrop(const Json& json, FaultRule& rule) {
 
 void checkOneAction(const FaultRule& rule) {
   int actions = int(rule.drop) + int(!rule.redirect.empty()) +
-                int(rule.body.has_value() || rule.status.has_value());
+                int(rule.body.has_value() || rule.status.has_value()) + int(rule.expireSession);
   if (actions > 1)
-    throw FaultError("a rule does one of: drop, redirect, or answer with body/status");
+    throw FaultError(
+        "a rule does one of: drop, redirect, answer with body/status, or expire_session");
 }
 
 }  // namespace
@@ -140,6 +142,7 @@ FaultRule parseFaultRule(const Json& json) {
   readError(json, rule);
   readRedirect(json, rule);
   readModifiers(json, rule);
+  rule.expireSession = flagField(json, "expire_session");
   checkOneAction(rule);
   rule.source = json;
   return rule;

@@ -26,7 +26,8 @@ struct FaultRule {
 
   // What it does, at most one of: drop the connection (at once, or after
   // `dropAfterBytes` bytes of the body), redirect, answer raw bytes, answer
-  // an envelope error. With none of them the request is served as usual.
+  // an envelope error, expire a session. With none of them the request is
+  // served as usual.
   bool drop = false;
   int64_t dropAfterBytes = -1;  // -1: at once
   std::string redirect;
@@ -37,6 +38,10 @@ struct FaultRule {
   int64_t code = 0;
   std::string message;
   Json data;
+  // Or: expire the upload session the request names (X-Upload-Session-ID)
+  // just before it is served, as if it had timed out, so the request meets
+  // an expired session.
+  bool expireSession = false;
 
   // Applied to whatever is answered.
   bool gzip = false;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -156,6 +157,10 @@ void Server::shutdown() {
 }
 
 bool Server::process_and_close_socket(socket_t sock) {
+  // Replies go out in several writes (headers, then body); without this the
+  // last small write waits for the client's delayed ACK, 40 ms per request.
+  int on = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   Connection connection(sock, stopping_);
   currentConnection = &connection;
   bool ok = false;

@@ -17,6 +17,13 @@ Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
 
 Sha256::~Sha256() = default;
 
+Sha256 Sha256::copy() const {
+  Sha256 sum;
+  if (EVP_MD_CTX_copy_ex(sum.context_.get(), context_.get()) != 1)
+    throw std::runtime_error("cannot copy SHA-256");
+  return sum;
+}
+
 void Sha256::update(std::string_view bytes) {
   EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size());
 }

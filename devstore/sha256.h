@@ -15,6 +15,12 @@ class Sha256 {
   ~Sha256();
   Sha256(const Sha256&) = delete;
   Sha256& operator=(const Sha256&) = delete;
+  Sha256(Sha256&&) noexcept = default;
+  Sha256& operator=(Sha256&&) noexcept = default;
+
+  // An independent sum that starts where this one stands, so a stretch of
+  // bytes can be summed on trial and kept only if it is accepted.
+  Sha256 copy() const;
 
   void update(std::string_view bytes);
   // 64 lower-case hexadecimal digits of what was fed so far.

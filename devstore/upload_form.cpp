@@ -13,7 +13,8 @@ constexpr size_t kMaxFieldSize = 64 * 1024;
 
 class FormHandler final : public MultipartHandler {
  public:
-  FormHandler(UploadForm& form, int64_t maxFileSize) : form_(form), maxFileSize_(maxFileSize) {}
+  FormHandler(UploadForm& form, int64_t maxFileSize, FileTarget* target)
+      : form_(form), maxFileSize_(maxFileSize), target_(target) {}
 
   void partBegin(const PartHeader& header) override {
     inFile_ = header.filename.has_value();
@@ -27,6 +28,10 @@ class FormHandler final : public MultipartHandler {
     form_.hasFile = true;
     form_.fileField = header.name;
     form_.fileName = *header.filename;
+    if (target_ != nullptr) {
+      target_->file.seek(target_->offset);
+      return;
+    }
     form_.file = gantrix::TempFile::create("devstore-upload-*.part");
     sha_ = std::make_unique<Sha256>();
   }
@@ -42,8 +47,10 @@ class FormHandler final : public MultipartHandler {
       return;
     }
     form_.fileSize += static_cast<int64_t>(bytes.size());
-    sha_->update(bytes);
-    form_.file.file().writeAll(bytes.data(), bytes.size());
+    Sha256& sha = target_ != nullptr ? target_->sha : *sha_;
+    gantrix::FileHandle& file = target_ != nullptr ? target_->file : form_.file.file();
+    sha.update(bytes);
+    file.writeAll(bytes.data(), bytes.size());
   }
 
   void partEnd() override {
@@ -63,6 +70,7 @@ class FormHandler final : public MultipartHandler {
 
   UploadForm& form_;
   int64_t maxFileSize_;
+  FileTarget* target_;
   bool inFile_ = false;
   std::string* field_ = nullptr;
   std::unique_ptr<Sha256> sha_;
@@ -71,14 +79,14 @@ class FormHandler final : public MultipartHandler {
 
 }  // namespace
 
-UploadForm readUploadForm(ApiCall& call, int64_t maxFileSize) {
+UploadForm readUploadForm(ApiCall& call, int64_t maxFileSize, FileTarget* target) {
   UploadForm form;
   BoundaryResult boundary = boundaryOf(call.http.get_header_value("Content-Type"));
   if (!boundary.error.empty()) {
     form.error = boundary.error;
     return form;
   }
-  FormHandler handler(form, maxFileSize);
+  FormHandler handler(form, maxFileSize, target);
   MultipartReader reader(boundary.boundary, handler);
   try {
     bool whole = call.body.stream(
@@ -94,7 +102,7 @@ UploadForm readUploadForm(ApiCall& call, int64_t maxFileSize) {
   } catch (const std::exception& error) {
     form.error = std::string("the upload could not be stored: ") + error.what();
   }
-  if (form.hasFile) form.file.closeFile();
+  if (form.hasFile && target == nullptr) form.file.closeFile();
   return form;
 }
 

@@ -10,6 +10,7 @@
 
 #include "api.h"
 #include "archive/temp_file.h"
+#include "sha256.h"
 
 namespace devstore {
 
@@ -26,8 +27,18 @@ struct UploadForm {
   std::string error;
 };
 
+// Where a file part goes instead of a temporary file of its own: written into
+// an open file from `offset` on, its bytes added to `sha` (which then stands
+// for everything before `offset` and the part). UploadForm::file stays empty
+// and fileSha256 is left unset.
+struct FileTarget {
+  gantrix::FileHandle& file;
+  int64_t offset = 0;
+  Sha256& sha;
+};
+
 // Reads the request's body as a form whose file part, if any, comes after
 // every text field and is at most `maxFileSize` bytes.
-UploadForm readUploadForm(ApiCall& call, int64_t maxFileSize);
+UploadForm readUploadForm(ApiCall& call, int64_t maxFileSize, FileTarget* target = nullptr);
 
 }  // namespace devstore

@@ -4,7 +4,6 @@
 // meets the store's refusal. Every change answers the new media state.
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "multipart.h"
 #include "routes/routes.h"
 #include "text/form.h"
+#include "uid.h"
 
 namespace devstore {
 namespace {
@@ -75,14 +75,6 @@ class MediaForm final : public MultipartHandler {
   bool inFile_ = false;
   std::string* field_ = nullptr;
 };
-
-std::string newUID() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  uint64_t high = (random() & ~0xF000ULL) | 0x4000ULL;                        // version 4
-  uint64_t low = (random() & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;  // variant 1
-  return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", high >> 32, (high >> 16) & 0xFFFF,
-                     high & 0xFFFF, low >> 48, low & 0xFFFFFFFFFFFFULL);
-}
 
 // The stored media and its gallery as an object and a list, whatever a seed
 // left there.

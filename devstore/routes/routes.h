@@ -17,6 +17,8 @@ void addItemIconRoutes(Router& router);
 void addItemGiftRoutes(Router& router);
 void addMintKeyRoutes(Router& router);
 void addSymbolsRoutes(Router& router);
+void addBuildCreateRoutes(Router& router);
+void addUploadRoutes(Router& router);
 
 // All domains, in one place for main.
 inline void addStoreRoutes(Router& router) {
@@ -30,6 +32,8 @@ inline void addStoreRoutes(Router& router) {
   addMintKeyRoutes(router);
   addSymbolsRoutes(router);
   addBuildsRoutes(router);
+  addBuildCreateRoutes(router);
+  addUploadRoutes(router);
 }
 
 // The media state as the services report it: the game's uid, then every

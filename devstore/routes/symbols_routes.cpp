@@ -3,6 +3,7 @@
 
 #include "app/error.h"
 #include "archive/zip_reader.h"
+#include "routes/build_records.h"
 #include "routes/routes.h"
 #include "symbols/symbol_files.h"
 #include "upload_form.h"
@@ -48,16 +49,6 @@ Json symbolNames(const std::string& path, const std::string& fileName) {
   return names;
 }
 
-// The stored build with that uid, or nullptr.
-Json* findBuild(Json& state, const std::string& uid) {
-  if (!state.contains("builds") || !state["builds"].is_array()) return nullptr;
-  for (Json& build : state["builds"])
-    if (build.is_object() && build.value("build_id", Json()).is_string() &&
-        build["build_id"].get<std::string>() == uid)
-      return &build;
-  return nullptr;
-}
-
 void uploadSymbols(ApiCall& call) {
   UploadForm form = readUploadForm(call, gantrix::kMaxSymbolUploadSize);
   if (!form.error.empty())
@@ -65,8 +56,8 @@ void uploadSymbols(ApiCall& call) {
   if (form.tooLarge) return call.fail(413, kTooLarge, "a symbols upload can be at most 1 GB");
   const std::string uid = form.fields["build_id"];
   if (uid.empty()) return call.fail(400, kBuildUnknown, "build_id is missing");
-  bool known = call.store.read(
-      [&](const Json& state) { return findBuild(const_cast<Json&>(state), uid) != nullptr; });
+  bool known =
+      call.store.read([&](const Json& state) { return storedBuild(state, uid) != nullptr; });
   if (!known) return call.fail(404, kBuildNotFound, "no build " + uid + " for this game");
   const std::string checksum = form.fields["checksum"];
   if (!isChecksum(checksum))
@@ -82,7 +73,7 @@ void uploadSymbols(ApiCall& call) {
     return call.fail(422, kNotSymbols, "no Breakpad symbol files in " + form.fileName);
 
   call.store.update([&](Json& state) {
-    if (Json* build = findBuild(state, uid)) (*build)["symbols"] = count;
+    if (Json* build = storedBuild(state, uid)) (*build)["symbols"] = count;
   });
   call.ok({{"build_id", uid}, {"count", count}, {"symbols", names}});
 }

@@ -4,6 +4,8 @@
 
 #include "app/gendocs_command.h"
 #include "app/settings.h"
+#include "builds/addfiles_command.h"
+#include "builds/build_command.h"
 #include "builds/builds_list.h"
 #include "game/info_command.h"
 #include "game/items_command.h"
@@ -68,6 +70,8 @@ cli::Command rootCommand() {
 cli::Command commandTree() {
   cli::Command root = rootCommand();
   // Registration order; help lists commands by name.
+  root.add(buildCommand());
+  root.add(addfilesCommand());
   root.add(symbolsCommand());
   root.add(mediaCommand());
   root.add(infoCommand());

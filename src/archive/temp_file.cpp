@@ -98,6 +98,10 @@ std::string temporaryDirectory() {
 }
 
 TempFile TempFile::create(std::string_view pattern) {
+  return create(pattern, randomDecimal);
+}
+
+TempFile TempFile::create(std::string_view pattern, const std::function<std::string()>& number) {
   std::string dir = temporaryDirectory();
   size_t star = pattern.rfind('*');
   std::string prefix(pattern.substr(0, star));
@@ -105,7 +109,7 @@ TempFile TempFile::create(std::string_view pattern) {
   int lastError = 0;
   // Collisions are rare; the bound only stops a directory that refuses every name.
   for (int attempt = 0; attempt < 10000; ++attempt) {
-    std::string path = joinPath(dir, prefix + randomDecimal() + suffix);
+    std::string path = joinPath(dir, prefix + number() + suffix);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       TempFile temp;

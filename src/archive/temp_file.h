@@ -6,6 +6,7 @@
 // process dies of the signal as it would have.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ class TempFile {
   // as in "gantrix-symbols-*.zip". Throws a plain error when no file can be
   // created. The file is left open for reading and writing.
   static TempFile create(std::string_view pattern);
+  // As create, with the number drawn from `number` instead, once for each
+  // name tried (a name that exists is never opened; the next one is tried).
+  static TempFile create(std::string_view pattern, const std::function<std::string()>& number);
 
   TempFile() = default;
   ~TempFile();

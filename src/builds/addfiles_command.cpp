@@ -1,0 +1,162 @@
+#include "builds/addfiles_command.h"
+
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "app/credentials.h"
+#include "app/error.h"
+#include "app/platforms.h"
+#include "archive/zip_names.h"
+#include "builds/build_archive.h"
+#include "builds/build_ids.h"
+#include "builds/platform_build.h"
+#include "manifest/app_validation.h"
+#include "manifest/asset_validation.h"
+#include "manifest/manifest_files.h"
+#include "net/upload_session.h"
+#include "symbols/symbol_files.h"
+#include "symbols/symbol_upload.h"
+#include "text/value_text.h"
+
+namespace gantrix {
+namespace {
+
+std::vector<std::string> listedFiles(const FilesAsset& asset) {
+  std::vector<std::string> files;
+  for (const FileEntry& entry : asset.Files) files.push_back(entry.File);
+  return files;
+}
+
+void validateListedFiles(std::ostream& progress, const std::vector<std::string>& files) {
+  progress << "Validating files...\n";
+  try {
+    ValidateFiles(files);
+  } catch (const Error& error) {
+    throw usageError(error.text());
+  }
+  progress << fmt::format("All {} files validated\n", files.size());
+}
+
+buildResult uploadArchive(Context& context, net::Client& client, const FilesAsset& asset,
+                          const std::string& archivePath, const ZipSummary& summary) {
+  std::ostream& progress = context.progress();
+  Json build = platformBuild(client, asset, progress);
+  std::string buildID = buildIDOf(build);
+  printBuildIDs(progress, build, asset.OS, asset.Arch, asset.Channel);
+  progress << "Uploading file...\n";
+  Json reply = net::uploadBuildFile(client, progress,
+                                    {.path = archivePath,
+                                     .size = summary.size,
+                                     .checksum = summary.sha256,
+                                     .buildID = buildID,
+                                     .os = asset.OS,
+                                     .arch = asset.Arch,
+                                     .channel = asset.Channel,
+                                     .app = appID(asset.App)});
+  std::string fileUID = textOf(reply, "file_uid");
+  progress << fmt::format("File uploaded. File UID: {}, status: {}\n", fileUID,
+                          textOf(reply, "status"));
+  return {.BuildID = buildID,
+          .AppID = textOf(build, "app_id"),
+          .App = appID(asset.App),
+          .OS = asset.OS,
+          .Arch = asset.Arch,
+          .Channel = asset.Channel,
+          .FileUID = fileUID,
+          .Checksum = summary.sha256};
+}
+
+void applyOptions(const cli::OptionValues& options, FilesAsset& asset) {
+  auto replace = [&options](const char* name, std::string& field) {
+    std::string value = options.text(name);
+    if (!value.empty()) field = value;
+  };
+  replace("os", asset.OS);
+  replace("arch", asset.Arch);
+  replace("channel", asset.Channel);
+  replace("engine-version", asset.EngineVersion);
+  replace("symbols", asset.Symbols);
+  asset.App = appFromCmd(options, asset.App);
+}
+
+void runAddfiles(Context& context) {
+  std::string assetPath = context.options().text("asset");
+  ParsedConfig config = ParseYAML(assetPath, context.err());
+  if (config.Spec != "addfiles")
+    throw usageError(fmt::format("{} has spec {}; gantrix addfiles needs spec: addfiles", assetPath,
+                                 quoted(config.Spec)));
+  if (config.FilesAsset) applyOptions(context.options(), *config.FilesAsset);
+  net::Client client = deployClient(context);
+  ProcessFiles(context, client, config);
+}
+
+}  // namespace
+
+void ProcessFiles(Context& context, net::Client& client, ParsedConfig& config) {
+  if (!config.FilesAsset) throw usageError("files asset is missing");
+  FilesAsset& asset = *config.FilesAsset;
+  validateFilesAsset(asset);
+  std::ostream& progress = context.progress();
+  std::vector<std::string> files = listedFiles(asset);
+  validateListedFiles(progress, files);
+  if (!asset.Symbols.empty()) prepareSymbols(asset.Symbols).cleanup();
+
+  TempFile archive = createArchiveFile();
+  progress << "Creating zip file...\n";
+  ZipSummary summary = packBuildFiles(archive, files);
+  // The checksum was worked out while the archive was written.
+  progress << "Calculating checksum...\n";
+  progress << fmt::format("Checksum: {} ({})\n", summary.sha256, sizeText(summary.size));
+
+  buildResult result = uploadArchive(context, client, asset, archive.path(), summary);
+  archive.remove();  // before the symbols: a build archive can take gigabytes
+  if (!asset.Symbols.empty()) {
+    Json reply = uploadSymbols(client, progress, result.BuildID, asset.Symbols);
+    result.Symbols = int64Of(member(reply, "count"));
+    progress << fmt::format("Uploaded {} symbol file(s).\n", result.Symbols);
+  }
+  progress << "Upload completed successfully\n";
+  if (context.json())
+    context.emit({{"builds", Json::array({buildResultJSON(result)})}, {"ok", true}});
+}
+
+cli::Command addfilesCommand() {
+  cli::Command command{
+      .use = "addfiles --asset addfiles.yml",
+      .shortHelp = "Create a platform build and upload its files from an addfiles.yml",
+      .longHelp =
+          "Create one platform build and upload its files (spec: addfiles). The listed\nfiles "
+          "are zipped, checksummed and uploaded: in one streamed request up to\n64 MB, "
+          "otherwise in 16 MB chunks that resume after a dropped connection and\nretry rate "
+          "limits and server errors with backoff. Build files can be up to\n5 GB.\n\nIf a build "
+          "with the same version, type, OS, arch and channel already exists\n(for example from "
+          "gantrix build), the files are added to it and its title,\ndescription and changelog "
+          "are kept. Otherwise a new build is created.\n\nSet symbols (or --symbols) to upload "
+          "Breakpad symbols for the build.\n\nPlatform values:\n  os       windows, macos, "
+          "linux, android, ios, web\n  arch     x86_64, x86, arm64, arm32, arm, universal, "
+          "wasm32, wasm\n  channel  1-32 lowercase letters, digits, - or _ (default "
+          "stable)\n\nAuthentication uses the game's deploy key, issued on the game's "
+          "dashboard\n(or through MCP request_deploy_key):\n\n  KORVANE_ACCESS_TOKEN   access "
+          "token (or --access)\n  KORVANE_SECRET_KEY     secret key (or --secret-stdin; avoid "
+          "--secret)\n\nIssuing a new deploy key invalidates the previous one.",
+      .example =
+          "  gantrix addfiles --asset addfiles.yml\n  gantrix addfiles --asset addfiles.yml --os "
+          "linux --arch arm64 --channel beta\n  gantrix addfiles --asset addfiles.yml --symbols "
+          "build/game.sym --json",
+      .options = {{.name = "asset", .help = "Path to addfiles.yml (required)", .required = true},
+                  {.name = "os", .help = fmt::format("OS: {}", osChoices)},
+                  {.name = "arch", .help = fmt::format("Arch: {}", archChoices)},
+                  {.name = "channel", .help = fmt::format("Channel: {}", channelRule)},
+                  {.name = "engine-version",
+                   .help = "Korvane/Godot engine version, like 4.3 or 4.3.0-beta.2"},
+                  {.name = "symbols",
+                   .help = "Breakpad symbols to upload for the build: a .sym file, a directory "
+                           "of .sym files, or a .zip"}},
+      .args = cli::noArgs(),
+      .run = handler(runAddfiles)};
+  addAppFlags(command);
+  return command;
+}
+
+}  // namespace gantrix

@@ -1,0 +1,18 @@
+// The `addfiles` command: one platform build's files, zipped, checksummed
+// and uploaded to the build the service has for them (or a new one).
+#pragma once
+
+#include "app/context.h"
+#include "cli/command.h"
+#include "manifest/manifest.h"
+#include "net/client.h"
+
+namespace gantrix {
+
+cli::Command addfilesCommand();
+
+// Checks the asset, the files and the symbols, packs the archive, finds or
+// creates the build, uploads the archive and then the symbols.
+void ProcessFiles(Context& context, net::Client& client, ParsedConfig& config);
+
+}  // namespace gantrix

@@ -1,0 +1,38 @@
+#include "builds/build_archive.h"
+
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "app/error.h"
+#include "text/value_text.h"
+
+namespace gantrix {
+namespace {
+
+std::string nanosecondsNow() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  return std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
+}
+
+}  // namespace
+
+TempFile createArchiveFile() {
+  return TempFile::create("gantrix_upload_*.zip", nanosecondsNow);
+}
+
+ZipSummary packBuildFiles(TempFile& archive, const std::vector<std::string>& files) {
+  ZipSummary summary;
+  try {
+    summary = CreateZip(archive.file(), files);
+  } catch (const Error& error) {
+    throw usageError("failed to create zip: " + error.text());
+  }
+  archive.closeFile();
+  if (summary.size > kMaxBuildArchiveSize)
+    throw usageError(fmt::format("the zipped files are {}; a build file can be at most 5 GB",
+                                 sizeText(summary.size)));
+  return summary;
+}
+
+}  // namespace gantrix

@@ -1,0 +1,42 @@
+// What a created or reused build leaves behind for people and CI: the
+// build-id lines and the record of the JSON result.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "text/json.h"
+
+namespace gantrix {
+
+// One build of a run, as the JSON result lists it.
+struct buildResult {
+  std::string BuildID;
+  std::string AppID;
+  std::string App;
+  std::string OS;
+  std::string Arch;
+  std::string Channel;
+  int64_t Symbols = 0;
+  std::string FileUID;
+  std::string Checksum;
+};
+
+// The record in declared order; members other than build_id only when set.
+Json buildResultJSON(const buildResult& result);
+
+// A member's text, or "" when it is absent or not a text.
+std::string textOf(const Json& object, std::string_view key);
+
+// The build's id: a non-empty build_id text, else the build_uid text.
+std::string buildIDOf(const Json& build);
+
+// The lines for crash reporters and CI: the platform (when there is an OS),
+// the app id (when the build has one), the build id, each app and build id
+// also as a KORVANE_GAMES_* assignment, and the crash-reporter headers.
+void printBuildIDs(std::ostream& out, const Json& build, std::string_view os, std::string_view arch,
+                   std::string_view channel);
+
+}  // namespace gantrix

@@ -1,0 +1,77 @@
+#include "net/upload_session.h"
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "archive/paths.h"
+#include "net/multipart.h"
+#include "text/form.h"
+#include "text/value_text.h"
+
+namespace gantrix::net {
+namespace {
+
+// The upload service's side of the chunk loop, over one Client.
+class ServiceChunks final : public ChunkService {
+ public:
+  ServiceChunks(Client& client, const BuildFileUpload& file) : client_(client), file_(file) {}
+
+  Json openSession() override {
+    FormValues form{{"arch", {file_.arch}},
+                    {"build_id", {file_.buildID}},
+                    {"channel", {file_.channel}},
+                    {"checksum", {file_.checksum}},
+                    {"filename", {baseName(file_.path)}},
+                    {"os", {file_.os}},
+                    {"total_size", {std::to_string(file_.size)}}};
+    if (!file_.app.empty()) form["app"] = {file_.app};
+    return client_.PostForm(client_.filesURL("/tool/upload/sessions"), form);
+  }
+
+  Json sendChunk(const std::string& sessionID, int64_t position, int64_t length) override {
+    formFile chunk{.Field = "file", .Path = file_.path, .Offset = position, .Length = length};
+    return client_.PostMultipart(client_.filesURL("/tool/upload/files"), {}, {chunk},
+                                 {{"X-Upload-Session-ID", sessionID},
+                                  {"Content-Range", contentRange(position, length, file_.size)}});
+  }
+
+ private:
+  Client& client_;
+  const BuildFileUpload& file_;
+};
+
+std::vector<formField> singleUploadFields(const BuildFileUpload& file) {
+  std::vector<formField> fields{{"build_id", file.buildID},
+                                {"os", file.os},
+                                {"arch", file.arch},
+                                {"channel", file.channel},
+                                {"checksum", file.checksum}};
+  if (!file.app.empty()) fields.push_back({"app", file.app});
+  return fields;
+}
+
+}  // namespace
+
+Json uploadBuildFile(Client& client, std::ostream& progress, const BuildFileUpload& file,
+                     const Pause& pause) {
+  if (file.size < 1 || file.size > kMaxBuildFileSize)
+    throw usageError(fmt::format("{} is {}; build files must be between 1 byte and 5 GB", file.path,
+                                 sizeText(file.size)));
+  if (file.size > singleUploadLimit) return uploadInChunks(client, progress, file, pause);
+  std::string url = client.filesURL("/tool/upload/files");
+  std::vector<formField> fields = singleUploadFields(file);
+  return withRetry(
+      progress, "upload",
+      [&] { return client.PostMultipart(url, fields, {{.Field = "file", .Path = file.path}}); },
+      pause);
+}
+
+Json uploadInChunks(Client& client, std::ostream& progress, const BuildFileUpload& file,
+                    const Pause& pause) {
+  ServiceChunks service(client, file);
+  return runChunkedUpload(service, progress, file.size, pause);
+}
+
+}  // namespace gantrix::net

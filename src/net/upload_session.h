@@ -1,0 +1,44 @@
+// Build files to the upload service: one streamed request up to 64 MiB,
+// beyond that 16 MiB chunks in an upload session that survives dropped
+// connections (retry with backoff), a service that lost track of the
+// position (resume where it says) and an expired session (open a new one).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "net/chunk_loop.h"
+#include "net/client.h"
+#include "net/retry.h"
+#include "text/json.h"
+
+namespace gantrix::net {
+
+inline constexpr int64_t singleUploadLimit = int64_t{64} << 20;
+inline constexpr int64_t kMaxBuildFileSize = int64_t{5} << 30;  // "5 GB"
+
+// The file and what the service files it under.
+struct BuildFileUpload {
+  std::string path;
+  int64_t size = 0;
+  std::string checksum;  // SHA-256, lower-case hex
+  std::string buildID;
+  std::string os;
+  std::string arch;
+  std::string channel;
+  std::string app;  // sent only when not empty
+};
+
+// Uploads the file in one request or in chunks, by its size; gives the data
+// of the service's final reply (file_uid, status). Progress and retry lines
+// go to `progress`. Throws the usage error "%s is %s; build files must be
+// between 1 byte and 5 GB" before any request for a size out of range.
+Json uploadBuildFile(Client& client, std::ostream& progress, const BuildFileUpload& file,
+                     const Pause& pause = sleepBetweenAttempts);
+
+// The chunked path of uploadBuildFile, for any size.
+Json uploadInChunks(Client& client, std::ostream& progress, const BuildFileUpload& file,
+                    const Pause& pause = sleepBetweenAttempts);
+
+}  // namespace gantrix::net
