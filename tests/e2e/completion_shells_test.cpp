@@ -74,8 +74,8 @@ TEST(CompletionShellsTest, Bash) {
   const std::vector<Case> cases = {
       {"gantrix me", "media"},
       {"gantrix media ", "add cover delete list move order thumbnail"},
-      {"gantrix builds list --o", "--os"},
-      {"gantrix builds list --os ", "windows macos linux android ios web any"},
+      {"gantrix build --o", "--os"},
+      {"gantrix build --os ", "windows macos linux android ios web any"},
       {"gantrix lobby set --ice ", "true false"},
       {"gantrix items schema --mode o", "overwrite"},
   };
@@ -106,9 +106,8 @@ TEST(CompletionShellsTest, Zsh) {
   const std::vector<Case> cases = {
       {"gantrix me", "gantrix media "},
       {"gantrix media ", "gantrix media add cover delete list move order thumbnail "},
-      {"gantrix builds list --o", "gantrix builds list --os "},
-      {"gantrix builds list --os ",
-       "gantrix builds list --os android any ios linux macos web windows "},
+      {"gantrix build --o", "gantrix build --os "},
+      {"gantrix build --os ", "gantrix build --os android any ios linux macos web windows "},
       {"gantrix lobby set --enabled t", "gantrix lobby set --enabled true "},
   };
   std::string script =
@@ -139,8 +138,8 @@ TEST(CompletionShellsTest, Fish) {
   const std::vector<Case> cases = {
       {"gantrix me", "media"},
       {"gantrix media ", "add cover delete list move order thumbnail"},
-      {"gantrix builds list --o", "--os"},
-      {"gantrix builds list --os ", "android any ios linux macos web windows"},
+      {"gantrix build --o", "--os"},
+      {"gantrix build --os ", "android any ios linux macos web windows"},
       {"gantrix builds list --arch=x", "--arch=x86 --arch=x86_64"},
   };
   // complete -C prints "value<TAB>description" lines; one answer line per

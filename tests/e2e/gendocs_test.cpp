@@ -166,8 +166,8 @@ TEST_F(GendocsTest, RootPageLayout) {
   EXPECT_EQ(root.find("```\ngantrix"), std::string::npos);
   EXPECT_EQ(root.find("inherited"), std::string::npos);
 
-  // Every top-level command once the whole tree is registered, in name
-  // order; those registered in this build must each have a line.
+  // Every top-level command in name order, each line with the Short text
+  // its own page carries; no top-level page is left out.
   const std::vector<std::string> topLevel = {
       "addchangelog", "addfiles", "build", "builds",   "completion", "genbuild", "info",
       "items",        "lobby",    "media", "mint-key", "progress",   "setfiles", "symbols"};
@@ -189,9 +189,10 @@ TEST_F(GendocsTest, RootPageLayout) {
       EXPECT_TRUE(listed.contains(file)) << file << " is not in SEE ALSO";
     }
   }
-  for (const char* onMain : {"addchangelog", "builds", "completion", "genbuild", "info", "media",
-                             "setfiles", "symbols"}) {
-    EXPECT_TRUE(listed.contains("gantrix_" + std::string(onMain) + ".md")) << onMain;
+  for (const char* registered :
+       {"addchangelog", "addfiles", "build", "builds", "completion", "genbuild", "info", "items",
+        "lobby", "media", "mint-key", "progress", "setfiles", "symbols"}) {
+    EXPECT_TRUE(listed.contains("gantrix_" + std::string(registered) + ".md")) << registered;
   }
 }
 
