@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/gendocs_command.h"
 #include "app/settings.h"
 #include "builds/addfiles_command.h"
 #include "builds/build_command.h"
@@ -78,6 +79,7 @@ cli::Command commandTree() {
   root.add(genbuildCommand());
   root.add(addchangelogCommand());
   root.add(setfilesCommand());
+  root.add(gendocsCommand());
   root.add(lobbyCommand());
   root.add(progressCommand());
   root.add(itemsCommand());

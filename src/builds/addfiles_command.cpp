@@ -6,6 +6,7 @@
 
 #include "app/credentials.h"
 #include "app/error.h"
+#include "app/platform_choices.h"
 #include "app/platforms.h"
 #include "archive/zip_names.h"
 #include "builds/build_archive.h"
@@ -145,8 +146,12 @@ cli::Command addfilesCommand() {
           "linux --arch arm64 --channel beta\n  gantrix addfiles --asset addfiles.yml --symbols "
           "build/game.sym --json",
       .options = {{.name = "asset", .help = "Path to addfiles.yml (required)", .required = true},
-                  {.name = "os", .help = fmt::format("OS: {}", osChoices)},
-                  {.name = "arch", .help = fmt::format("Arch: {}", archChoices)},
+                  {.name = "os",
+                   .help = fmt::format("OS: {}", osChoices),
+                   .choices = osChoiceList()},
+                  {.name = "arch",
+                   .help = fmt::format("Arch: {}", archChoices),
+                   .choices = archChoiceList()},
                   {.name = "channel", .help = fmt::format("Channel: {}", channelRule)},
                   {.name = "engine-version",
                    .help = "Korvane/Godot engine version, like 4.3 or 4.3.0-beta.2"},

@@ -6,6 +6,7 @@
 
 #include "app/credentials.h"
 #include "app/error.h"
+#include "app/platform_choices.h"
 #include "app/platforms.h"
 #include "builds/build_ids.h"
 #include "builds/build_images.h"
@@ -156,8 +157,11 @@ cli::Command buildCommand() {
           "--engine-version 4.3 --json",
       .options = {{.name = "asset", .help = "Path to build.yml (required)", .required = true},
                   {.name = "os",
-                   .help = fmt::format("OS: {}. Replaces the file's platforms", osChoices)},
-                  {.name = "arch", .help = fmt::format("Arch: {} (default x86_64)", archChoices)},
+                   .help = fmt::format("OS: {}. Replaces the file's platforms", osChoices),
+                   .choices = osChoiceList()},
+                  {.name = "arch",
+                   .help = fmt::format("Arch: {} (default x86_64)", archChoices),
+                   .choices = archChoiceList()},
                   {.name = "channel", .help = fmt::format("Channel: {}", channelRule)},
                   {.name = "engine-version",
                    .help = "Korvane/Godot engine version, like 4.3 or 4.3.0-beta.2"},

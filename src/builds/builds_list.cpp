@@ -7,6 +7,7 @@
 #include "app/context.h"
 #include "app/credentials.h"
 #include "app/error.h"
+#include "app/platform_choices.h"
 #include "app/platforms.h"
 #include "manifest/limits.h"
 #include "manifest/platform_validation.h"
@@ -94,8 +95,12 @@ cli::Command listCommand() {
       .example =
           "  gantrix builds list\n  gantrix builds list --os windows --channel beta\n  "
           "gantrix builds list --version 1.2.0 --json",
-      .options = {{.name = "os", .help = fmt::format("Only this OS: {}", osChoices)},
-                  {.name = "arch", .help = fmt::format("Only this arch: {}", archChoices)},
+      .options = {{.name = "os",
+                   .help = fmt::format("Only this OS: {}", osChoices),
+                   .choices = osChoiceList()},
+                  {.name = "arch",
+                   .help = fmt::format("Only this arch: {}", archChoices),
+                   .choices = archChoiceList()},
                   {.name = "channel", .help = fmt::format("Only this channel: {}", channelRule)},
                   {.name = "version", .help = "Only this version (exact match)"},
                   {.name = "page",

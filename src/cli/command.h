@@ -40,6 +40,10 @@ struct Option {
   std::string defaultValue{};
   bool required = false;
   bool hidden = false;
+  // The fixed set of values that shell completion offers for the option.
+  // Completion only: the parser accepts any value, since the handlers may
+  // take other spellings (aliases, different case) of the same choice.
+  std::vector<std::string> choices{};
 };
 
 // The options of one run: the command's own and those it inherits.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/completion.h"
 #include "cli/find.h"
 #include "cli/options.h"
 #include "cli/parse.h"
@@ -91,6 +92,7 @@ Outcome execute(Command& root, const std::vector<std::string>& args, Streams str
   try {
     linkParents(root);
     addHelpCommand(root);
+    addCompletionCommands(root);
     Found found = findCommand(root, args);
     outcome.options = declaredValues(acceptedOptions(*found.command));
     checkStrayWord(found);

@@ -172,7 +172,10 @@ cli::Command schemaCommand() {
   return {
       .use = "schema",
       .shortHelp = "sync pulls then pushes, overwrite pushes, addon adds new defs",
-      .options = {{.name = "mode", .help = "sync, overwrite, or addon", .defaultValue = "sync"}},
+      .options = {{.name = "mode",
+                   .help = "sync, overwrite, or addon",
+                   .defaultValue = "sync",
+                   .choices = {"sync", "overwrite", "addon"}}},
       .run = handler(runItemsSchema)};
 }
 

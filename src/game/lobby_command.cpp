@@ -73,9 +73,9 @@ cli::Command lobbyCommand() {
              .run = handler(status)});
   group.add({.use = "set",
              .shortHelp = "Turn the lobby on, choose relay or scripted, and switch TURN",
-             .options = {{.name = "enabled", .help = "true or false"},
+             .options = {{.name = "enabled", .help = "true or false", .choices = {"true", "false"}},
                          {.name = "type", .help = "relay or scripted"},
-                         {.name = "ice", .help = "true or false"}},
+                         {.name = "ice", .help = "true or false", .choices = {"true", "false"}}},
              .run = handler(set)});
   return group;
 }

@@ -4,6 +4,7 @@
 
 #include "app/context.h"
 #include "app/error.h"
+#include "app/platform_choices.h"
 #include "app/platforms.h"
 #include "archive/scan.h"
 #include "manifest/app_validation.h"
@@ -62,9 +63,13 @@ std::vector<cli::Option> setfilesOptions() {
   return {
       {.name = "version", .help = "Version (default 0.0.1)"},
       {.name = "channel", .help = fmt::format("Channel: {} (default stable)", channelRule)},
-      {.name = "os", .help = fmt::format("OS: {} (default windows)", osChoices)},
+      {.name = "os",
+       .help = fmt::format("OS: {} (default windows)", osChoices),
+       .choices = osChoiceList()},
       {.name = "type", .help = "Asset type (default game)"},
-      {.name = "arch", .help = fmt::format("Arch: {} (default x86_64)", archChoices)},
+      {.name = "arch",
+       .help = fmt::format("Arch: {} (default x86_64)", archChoices),
+       .choices = archChoiceList()},
       {.name = "files", .help = "Directory of files to add"},
       {.name = "engine-version", .help = "Korvane/Godot engine version, like 4.3 or 4.3.0-beta.2"},
       {.name = "symbols",

@@ -98,6 +98,7 @@ TEST_F(HelpPageTest, RootPage) {
             "Available Commands:\n"
             "  addchangelog Append a changelog entry\n"
             "  build        Create builds\n"
+            "  completion   Write a shell completion script\n"
             "  help         Help about any command\n"
             "  media        Manage media\n"
             "  sync         Sync a directory\n"

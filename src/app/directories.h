@@ -1,0 +1,13 @@
+// Creating a directory with its missing parents.
+#pragma once
+
+#include <string>
+
+namespace gantrix {
+
+// Creates `path` and every missing parent with permission bits 0755 before
+// the process's mask. An existing directory is fine. Throws std::system_error
+// with the system's error number.
+void makeDirectories(const std::string& path);
+
+}  // namespace gantrix
