@@ -79,7 +79,7 @@ struct FilesAsset {
 };
 
 // A whole manifest file. The asset stays a generic value until a parser
-// that the spec and version select gives it a type.
+// chosen by the manifest kind and version gives it a type.
 struct Config {
   std::string Version;  // version
   std::string Spec;     // spec

@@ -1,4 +1,4 @@
-// The asset parsers, one per spec and asset format version.
+// The asset parsers, one per manifest kind and asset format version.
 #pragma once
 
 #include <iosfwd>
@@ -29,8 +29,8 @@ class AddFilesV1Parser : public VersionParser {
   ParsedConfig ParseAsset(const YamlValue& asset, std::ostream& warnings) const override;
 };
 
-// The parser registered for the spec and version, compared exactly. Throws a
-// usage error for an unknown spec or version.
+// The parser registered for the manifest kind and version, compared exactly.
+// Throws a usage error for an unknown kind or version.
 const VersionParser& GetParser(std::string_view spec, std::string_view version);
 
 }  // namespace gantrix

@@ -171,18 +171,7 @@ TEST_F(AddfilesReliabilityTest, InterruptedUploadLeavesNoArchive) {
     store.clearFaults();
     store.clearRequests();
     fault({{"skip", 1}, {"delay_ms", 5000}, {"status", 503}});
-    int null = open("/dev/null", O_RDWR);
-    ChildLaunch launch{.program = GANTRIX_BIN,
-                       .argv0 = "gantrix",
-                       .args = {"addfiles", "--asset", "addfiles.yml"},
-                       .env = cleanEnvironment(),
-                       .cwd = dir.path(),
-                       .stdinFd = null,
-                       .stdoutFd = null,
-                       .stderrFd = null};
-    for (const auto& [name, value] : env()) launch.env[name] = value;
-    pid_t pid = startChild(launch);
-    close(null);
+    pid_t pid = startGantrix({"addfiles", "--asset", "addfiles.yml"}, env(), dir.path());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (requestsTo(kFilesPath).size() < 2 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

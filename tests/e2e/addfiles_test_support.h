@@ -95,17 +95,9 @@ class AddfilesTest : public testing::Test {
   }
 
   // The logged requests to one path, in order.
-  std::vector<Json> requestsTo(const std::string& path) {
-    std::vector<Json> found;
-    for (const Json& request : store.requests())
-      if (request["path"] == path) found.push_back(request);
-    return found;
-  }
+  std::vector<Json> requestsTo(const std::string& path) { return store.requestsTo(path); }
   static const Json& part(const Json& request, const std::string& name) {
-    for (const Json& p : request["body"]["parts"])
-      if (p["name"] == name) return p;
-    static const Json none;
-    return none;
+    return formPart(request, name);
   }
 
   TempDir dir;

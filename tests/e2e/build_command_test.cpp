@@ -39,8 +39,8 @@ class BuildCommandTest : public testing::Test {
   // The bodies of the build requests the emulator received, in order.
   std::vector<Json> createBodies() {
     std::vector<Json> bodies;
-    for (const Json& request : store.requests())
-      if (request["path"] == kCreatePath) bodies.push_back(request["body"]["json"]);
+    for (const Json& request : store.requestsTo(kCreatePath))
+      bodies.push_back(request["body"]["json"]);
     return bodies;
   }
   std::vector<std::string> paths() {

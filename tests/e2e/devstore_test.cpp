@@ -1,7 +1,6 @@
 // The local store emulator, exercised over loopback HTTP through the e2e
 // harness: the deploy-key check, info and media from seeded state, the
 // request log and every kind of fault that later tests rely on.
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <fmt/format.h>
@@ -19,15 +18,6 @@ namespace gantrix::e2e {
 namespace {
 
 using testing::HasSubstr;
-
-std::string sha256Hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) text += fmt::format("{:02x}", digest[i]);
-  return text;
-}
 
 std::string gunzip(const std::string& bytes) {
   z_stream stream{};
@@ -237,7 +227,7 @@ TEST_F(DevstoreTest, RequestLogRecordsTextBodiesAndChecksumsOthers) {
     EXPECT_EQ(entry["content_length"], cases[i].body.size());
     EXPECT_EQ(entry["status"], 404);
     EXPECT_EQ(body["size"], cases[i].body.size());
-    EXPECT_EQ(body["sha256"], sha256Hex(cases[i].body));
+    EXPECT_EQ(body["sha256"], sha256Of(cases[i].body));
     EXPECT_EQ(body["complete"], true);
     EXPECT_EQ(body.contains("text"), cases[i].keepsText);
     if (cases[i].keepsText) {
@@ -277,14 +267,14 @@ TEST_F(DevstoreTest, RequestLogParsesMultipartBodiesIntoParts) {
   Json field = {{"name", "build_id"},
                 {"headers", {"Content-Disposition: form-data; name=\"build_id\""}},
                 {"size", 3},
-                {"sha256", sha256Hex("b-1")},
+                {"sha256", sha256Of("b-1")},
                 {"value", "b-1"}};
   EXPECT_EQ(parts[0], field);
   EXPECT_EQ(parts[1]["name"], "file");
   EXPECT_EQ(parts[1]["filename"], "game \"1\".zip");
   EXPECT_EQ(parts[1]["content_type"], "application/octet-stream");
   EXPECT_EQ(parts[1]["size"], file.size());
-  EXPECT_EQ(parts[1]["sha256"], sha256Hex(file));
+  EXPECT_EQ(parts[1]["sha256"], sha256Of(file));
   EXPECT_FALSE(parts[1].contains("value"));
 }
 

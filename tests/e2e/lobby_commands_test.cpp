@@ -1,7 +1,6 @@
 // The `lobby` commands against the emulator: the pack's exact bytes and
 // checksum, which directories are refused, the temporary archive that never
 // stays behind, and the settings and status lines.
-#include <openssl/evp.h>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -18,15 +17,6 @@ namespace gantrix::e2e {
 namespace {
 
 using testing::MatchesRegex;
-
-std::string sha256Hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) text += fmt::format("{:02x}", digest[i]);
-  return text;
-}
 
 std::string fromHex(std::string_view hex) {
   std::string bytes;
@@ -70,7 +60,7 @@ TEST_F(LobbyTest, OneScriptMakesThe113ByteArchive) {
   dir.write("pack/a.lua", "hello");
   RunResult result = run({"lobby", "publish", "--dir", "pack"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const std::string checksum = sha256Hex(kHelloPack);
+  const std::string checksum = sha256Of(kHelloPack);
   EXPECT_EQ(result.out, "Published lobby pack " + checksum + "\n");
   EXPECT_EQ(result.err, "");
 
@@ -200,7 +190,7 @@ TEST_F(LobbyTest, StatusAndListLines) {
   ASSERT_EQ(run({"lobby", "publish", "--dir", "pack"}).exitCode, 0);
   ASSERT_EQ(run({"lobby", "set", "--enabled", "true", "--type", "scripted"}).exitCode, 0);
   RunResult after = run({"lobby", "status"});
-  EXPECT_EQ(after.out, "active " + sha256Hex(kHelloPack) + " load ready matches true\n");
+  EXPECT_EQ(after.out, "active " + sha256Of(kHelloPack) + " load ready matches true\n");
 
   RunResult json = run({"lobby", "status", "--json"});
   EXPECT_EQ(parseJSON(json.out)["load_status"], "ready");

@@ -60,17 +60,9 @@ class SymbolsTest : public testing::Test {
     return runGantrix(all, {.env = env(), .cwd = dir.path()});
   }
   // The symbol uploads the emulator received.
-  std::vector<Json> uploads() {
-    std::vector<Json> found;
-    for (const Json& request : store.requests())
-      if (request["path"] == kSymbolsPath) found.push_back(request);
-    return found;
-  }
+  std::vector<Json> uploads() { return store.requestsTo(kSymbolsPath); }
   static const Json& part(const Json& request, const std::string& name) {
-    for (const Json& p : request["body"]["parts"])
-      if (p["name"] == name) return p;
-    static const Json none;
-    return none;
+    return formPart(request, name);
   }
   int storedSymbols() { return store.state()["builds"][0]["symbols"].get<int>(); }
 
@@ -250,18 +242,7 @@ TEST_F(SymbolsTest, ServiceRefusalIsReportedWithItsHint) {
 TEST_F(SymbolsTest, InterruptedUploadLeavesNoArchive) {
   dir.write("syms/game.sym", moduleFile("game"));
   store.addFault({{"path", kSymbolsPath}, {"delay_ms", 3000}, {"status", 503}});
-  int null = open("/dev/null", O_RDWR);
-  ChildLaunch launch{.program = GANTRIX_BIN,
-                     .argv0 = "gantrix",
-                     .args = {"symbols", "--build-id", kBuild, "syms"},
-                     .env = cleanEnvironment(),
-                     .cwd = dir.path(),
-                     .stdinFd = null,
-                     .stdoutFd = null,
-                     .stderrFd = null};
-  for (const auto& [name, value] : env()) launch.env[name] = value;
-  pid_t pid = startChild(launch);
-  close(null);
+  pid_t pid = startGantrix({"symbols", "--build-id", kBuild, "syms"}, env(), dir.path());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (uploads().empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -5,19 +5,10 @@
 
 #include "app/error.h"
 #include "manifest/app_validation.h"
+#include "unit/usage_failure.h"
 
 namespace gantrix {
 namespace {
-
-std::string failureOf(auto check) {
-  try {
-    check();
-  } catch (const Error& error) {
-    EXPECT_TRUE(error.isUsage());
-    return error.text();
-  }
-  return "";
-}
 
 TEST(AppValidationTest, NormalisesAndChecks) {
   std::optional<AppSpec> none;

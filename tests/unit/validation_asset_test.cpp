@@ -5,21 +5,12 @@
 
 #include "app/error.h"
 #include "manifest/asset_validation.h"
+#include "unit/usage_failure.h"
 
 namespace gantrix {
 namespace {
 
 const std::string kOSChoices = "windows, macos, linux, android, ios, web, any";
-
-std::string failureOf(auto check) {
-  try {
-    check();
-  } catch (const Error& error) {
-    EXPECT_TRUE(error.isUsage());
-    return error.text();
-  }
-  return "";
-}
 
 BuildAsset validBuild() {
   return {.Title = "T", .Type = "game", .Description = "D", .Version = "1.0.0"};

@@ -6,19 +6,10 @@
 #include "app/error.h"
 #include "manifest/engine_version.h"
 #include "manifest/field_validation.h"
+#include "unit/usage_failure.h"
 
 namespace gantrix {
 namespace {
-
-std::string failureOf(auto check) {
-  try {
-    check();
-  } catch (const Error& error) {
-    EXPECT_TRUE(error.isUsage());
-    return error.text();
-  }
-  return "";
-}
 
 TEST(EngineVersionTest, NormalisesAndChecks) {
   const std::pair<const char*, const char*> passing[] = {

@@ -5,6 +5,7 @@
 
 #include "app/error.h"
 #include "manifest/platform_validation.h"
+#include "unit/usage_failure.h"
 
 namespace gantrix {
 namespace {
@@ -12,16 +13,6 @@ namespace {
 const std::string kOSChoices = "windows, macos, linux, android, ios, web, any";
 const std::string kArchChoices = "x86_64, x86, arm64, arm32, arm, universal, wasm32, wasm";
 const std::string kChannelRule = "1-32 lowercase letters, digits, - or _ (stable, beta, ...)";
-
-std::string failureOf(auto check) {
-  try {
-    check();
-  } catch (const Error& error) {
-    EXPECT_TRUE(error.isUsage());
-    return error.text();
-  }
-  return "";
-}
 
 TEST(PlatformValidationTest, NormalisesAliasesCaseAndSpace) {
   struct Case {

@@ -17,7 +17,22 @@
 #include <stdexcept>
 #include <thread>
 
+#include "archive/checksum.h"
+
 namespace gantrix::e2e {
+
+const Json& formPart(const Json& request, const std::string& name) {
+  for (const Json& part : request["body"]["parts"])
+    if (part["name"] == name) return part;
+  static const Json none;
+  return none;
+}
+
+std::string sha256Of(std::string_view bytes) {
+  Sha256 sum;
+  sum.update(bytes.data(), bytes.size());
+  return sum.hexDigest();
+}
 namespace {
 
 using std::chrono::steady_clock;
@@ -157,6 +172,13 @@ Json Devstore::faults() {
 
 Json Devstore::requests() {
   return control("GET", "/_devstore/requests", nullptr)["requests"];
+}
+
+std::vector<Json> Devstore::requestsTo(const std::string& path) {
+  std::vector<Json> found;
+  for (const Json& request : requests())
+    if (request["path"] == path) found.push_back(request);
+  return found;
 }
 
 void Devstore::clearRequests() {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/support/process.h"
@@ -15,6 +16,12 @@
 #include "text/json.h"
 
 namespace gantrix::e2e {
+
+// The part called `name` of a logged multipart request (null when absent).
+const Json& formPart(const Json& request, const std::string& name);
+
+// The SHA-256 of `bytes` as the service writes it: 64 lower-case hex digits.
+std::string sha256Of(std::string_view bytes);
 
 class Devstore {
  public:
@@ -43,6 +50,8 @@ class Devstore {
   Json faults();  // the rules with "seen" and "used" counts
   // Every request the services received since the last clear, in order.
   Json requests();
+  // Those of them made to one path, in order.
+  std::vector<Json> requestsTo(const std::string& path);
   void clearRequests();
   Json state();
   // Merges `patch` into the state (JSON merge patch: objects merge, null

@@ -154,6 +154,24 @@ pid_t startChild(const ChildLaunch& launch) {
   return pid;
 }
 
+pid_t startGantrix(const std::vector<std::string>& args, const Environment& env,
+                   const std::filesystem::path& cwd) {
+  int null = open("/dev/null", O_RDWR);
+  if (null < 0) throw std::runtime_error(std::string("/dev/null: ") + std::strerror(errno));
+  ChildLaunch launch{.program = GANTRIX_BIN,
+                     .argv0 = "gantrix",
+                     .args = args,
+                     .env = cleanEnvironment(),
+                     .cwd = cwd,
+                     .stdinFd = null,
+                     .stdoutFd = null,
+                     .stderrFd = null};
+  for (const auto& [name, value] : env) launch.env[name] = value;
+  pid_t pid = startChild(launch);
+  close(null);
+  return pid;
+}
+
 int reapChild(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {

@@ -56,6 +56,12 @@ struct ChildLaunch {
 };
 pid_t startChild(const ChildLaunch& launch);
 
+// Starts the gantrix binary in the background with `env` added to the clean
+// environment and its standard streams on /dev/null, for tests that signal
+// or race a run; reap it with reapChild.
+pid_t startGantrix(const std::vector<std::string>& args, const Environment& env,
+                   const std::filesystem::path& cwd);
+
 // Waits for the child and gives its wait status.
 int reapChild(pid_t pid);
 
