@@ -10,6 +10,7 @@
 #include "routes/checks.h"
 #include "routes/item_records.h"
 #include "routes/routes.h"
+#include "routes/upload_codes.h"
 #include "upload_form.h"
 
 namespace devstore {
@@ -17,7 +18,6 @@ namespace {
 
 // Icons are small; anything larger is refused without keeping it.
 constexpr int64_t kMaxIcon = 2 * 1024 * 1024;
-constexpr int64_t kUploadUnreadable = 4037;
 
 struct ImageInfo {
   std::string extension;  // empty when the bytes are no image we take

@@ -8,13 +8,12 @@
 #include "routes/random_text.h"
 #include "routes/routes.h"
 #include "routes/stored_pack.h"
+#include "routes/upload_codes.h"
 #include "upload_form.h"
 
 namespace devstore {
 namespace {
 
-constexpr int64_t kUploadUnreadable = 4037;
-constexpr int64_t kChecksumMismatch = 4046;
 // Far beyond any real pack of scripts; the upload is streamed to disk anyway.
 constexpr int64_t kMaxPack = int64_t{1} << 30;
 

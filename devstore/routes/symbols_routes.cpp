@@ -5,18 +5,13 @@
 #include "archive/zip_reader.h"
 #include "routes/build_records.h"
 #include "routes/routes.h"
+#include "routes/upload_codes.h"
 #include "symbols/symbol_files.h"
 #include "upload_form.h"
 
 namespace devstore {
 namespace {
 
-constexpr int64_t kUploadUnreadable = 4037;
-constexpr int64_t kBuildUnknown = 4038;
-constexpr int64_t kBuildNotFound = 4039;
-constexpr int64_t kInvalidField = 4041;
-constexpr int64_t kTooLarge = 4043;
-constexpr int64_t kChecksumMismatch = 4046;
 constexpr int64_t kNotSymbols = 4049;
 
 bool isChecksum(const std::string& text) {

@@ -17,6 +17,7 @@
 #include "manifest/patterns.h"
 #include "routes/build_records.h"
 #include "routes/routes.h"
+#include "routes/upload_codes.h"
 #include "uid.h"
 #include "upload_form.h"
 #include "upload_sessions.h"
@@ -24,14 +25,8 @@
 namespace devstore {
 namespace {
 
-constexpr int64_t kUploadUnreadable = 4037;
-constexpr int64_t kBuildUnknown = 4038;
-constexpr int64_t kBuildNotFound = 4039;
-constexpr int64_t kInvalidField = 4041;
-constexpr int64_t kTooLarge = 4043;
 constexpr int64_t kWrongPosition = 4044;
 constexpr int64_t kSessionGone = 4045;
-constexpr int64_t kChecksumMismatch = 4046;
 constexpr int64_t kTooManySessions = 4291;
 
 constexpr int64_t kMaxBuildFile = int64_t{5} << 30;
