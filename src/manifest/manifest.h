@@ -43,7 +43,7 @@ struct FileEntry {
   std::string File;  // file
 };
 
-// The asset of spec "build". Fields marked optional are left out of a
+// The asset of a "build" manifest. Fields marked optional are left out of a
 // written file when empty.
 struct BuildAsset {
   std::string Title;                      // title
@@ -64,7 +64,7 @@ struct BuildAsset {
   std::vector<ChangelogEntry> Changelog;  // changelog (optional)
 };
 
-// The asset of spec "addfiles": one platform build and its files.
+// The asset of an "addfiles" manifest: one platform build and its files.
 struct FilesAsset {
   std::string Type;              // type
   std::optional<AppSpec> App;    // app (optional)

@@ -14,7 +14,7 @@ namespace gantrix {
 // warning goes to `warnings`.
 ParsedConfig ParseYAML(const std::string& path, std::ostream& warnings);
 
-// The file as a Config with no spec check and no validation; the asset stays
+// The file as a Config with no check of its kind and no validation; the asset stays
 // generic. Throws plain errors ("failed to read file: ...", "failed to parse
 // YAML: ...").
 Config ReadYAMLFile(const std::string& path);

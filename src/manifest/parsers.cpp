@@ -19,7 +19,7 @@ namespace {
 using VersionTable = std::map<std::string, std::unique_ptr<VersionParser>, std::less<>>;
 using ParserRegistry = std::map<std::string, VersionTable, std::less<>>;
 
-// Registering a spec and version again replaces its parser.
+// Registering a manifest kind and version again replaces its parser.
 void registerParser(ParserRegistry& registry, std::string spec, std::string version,
                     std::unique_ptr<VersionParser> parser) {
   registry[std::move(spec)][std::move(version)] = std::move(parser);

@@ -17,13 +17,13 @@ class VersionParser {
   virtual ParsedConfig ParseAsset(const YamlValue& asset, std::ostream& warnings) const = 0;
 };
 
-// Spec "build", version "v1".
+// The "build" manifest, version "v1".
 class BuildV1Parser : public VersionParser {
  public:
   ParsedConfig ParseAsset(const YamlValue& asset, std::ostream& warnings) const override;
 };
 
-// Spec "addfiles", version "v1".
+// The "addfiles" manifest, version "v1".
 class AddFilesV1Parser : public VersionParser {
  public:
   ParsedConfig ParseAsset(const YamlValue& asset, std::ostream& warnings) const override;
