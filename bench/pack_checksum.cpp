@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "archive/create_zip.h"
-#include "archive/walk.h"
+#include "sys/walk.h"
 
 int main(int argc, char** argv) {
   gantrix::ZipOptions options;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "api.h"
-#include "archive/temp_file.h"
 #include "sha256.h"
+#include "sys/temp_file.h"
 
 namespace devstore {
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "archive/temp_file.h"
 #include "sha256.h"
+#include "sys/temp_file.h"
 
 namespace devstore {
 

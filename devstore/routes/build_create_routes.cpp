@@ -8,9 +8,9 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include "app/platforms.h"
-#include "manifest/patterns.h"
 #include "routes/routes.h"
+#include "store/patterns.h"
+#include "store/platforms.h"
 #include "uid.h"
 
 namespace devstore {

@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
-#include "app/platforms.h"
-#include "manifest/patterns.h"
 #include "routes/routes.h"
+#include "store/patterns.h"
+#include "store/platforms.h"
 
 namespace devstore {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "media/image_bytes.h"
 #include "media/image_check.h"
 #include "media/image_slot.h"

@@ -1,8 +1,8 @@
 #include <regex>
 #include <string>
 
-#include "app/error.h"
 #include "archive/zip_reader.h"
+#include "core/error.h"
 #include "routes/build_records.h"
 #include "routes/routes.h"
 #include "routes/upload_codes.h"

@@ -12,12 +12,12 @@
 
 #include <fmt/format.h>
 
-#include "app/platforms.h"
 #include "archive/zip_reader.h"
-#include "manifest/patterns.h"
 #include "routes/build_records.h"
 #include "routes/routes.h"
 #include "routes/upload_codes.h"
+#include "store/patterns.h"
+#include "store/platforms.h"
 #include "uid.h"
 #include "upload_form.h"
 #include "upload_sessions.h"

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "app/context.h"
-#include "app/directories.h"
-#include "app/error.h"
-#include "archive/file_handle.h"
-#include "archive/paths.h"
 #include "cli/reference_pages.h"
+#include "core/error.h"
+#include "run/context.h"
+#include "sys/directories.h"
+#include "sys/file_handle.h"
+#include "sys/paths.h"
 
 namespace gantrix {
 namespace {

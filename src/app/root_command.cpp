@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/gendocs_command.h"
-#include "app/settings.h"
 #include "builds/addfiles_command.h"
 #include "builds/build_command.h"
 #include "builds/builds_list.h"
+#include "core/version.h"
 #include "game/info_command.h"
 #include "game/items_command.h"
 #include "game/lobby_command.h"
@@ -14,6 +14,7 @@
 #include "game/progress_command.h"
 #include "manifest/starter_commands.h"
 #include "media/media_commands.h"
+#include "run/settings.h"
 #include "symbols/symbols_command.h"
 
 namespace gantrix {
@@ -60,7 +61,7 @@ cli::Command rootCommand() {
           "validation error, 2 API error, 3 network\nerror after retries. With --json, the "
           "result (or error) is one JSON object on\nstdout and progress goes to stderr.\n\nDocs: " +
           std::string(kDocsURL),
-      .version = GANTRIX_VERSION,
+      .version = kVersion,
       .persistentOptions = globalOptions(),
   };
 }

@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
 #include "archive/pack_pipeline.h"
 #include "archive/zip_names.h"
 #include "archive/zip_writer.h"
+#include "core/error.h"
 
 namespace gantrix {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/file_handle.h"
+#include "sys/file_handle.h"
 
 namespace gantrix {
 

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
+#include "core/error.h"
 
 namespace gantrix {
 namespace {

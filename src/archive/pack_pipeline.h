@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "archive/block_ring.h"
-#include "archive/checksum.h"
 #include "archive/deflate_block.h"
 #include "archive/entry_blocks.h"
-#include "archive/file_handle.h"
 #include "archive/zip_framer.h"
+#include "sys/file_handle.h"
+#include "sys/sha256.h"
 
 namespace gantrix {
 

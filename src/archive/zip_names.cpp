@@ -10,8 +10,8 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "archive/paths.h"
+#include "core/error.h"
+#include "sys/paths.h"
 
 namespace gantrix {
 namespace {

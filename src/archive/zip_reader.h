@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "archive/file_handle.h"
+#include "sys/file_handle.h"
 
 namespace gantrix {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/checksum.h"
 #include "archive/entry_compressor.h"
-#include "archive/file_handle.h"
 #include "archive/zip_framer.h"
+#include "sys/file_handle.h"
+#include "sys/sha256.h"
 
 namespace gantrix {
 

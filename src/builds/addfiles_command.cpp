@@ -4,18 +4,18 @@
 
 #include <fmt/format.h>
 
-#include "app/credentials.h"
-#include "app/error.h"
-#include "app/platform_choices.h"
-#include "app/platforms.h"
 #include "archive/zip_names.h"
 #include "builds/build_archive.h"
 #include "builds/build_ids.h"
 #include "builds/platform_build.h"
+#include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/asset_validation.h"
 #include "manifest/manifest_files.h"
 #include "net/upload_session.h"
+#include "run/credentials.h"
+#include "store/platform_choices.h"
+#include "store/platforms.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_upload.h"
 #include "text/value_text.h"

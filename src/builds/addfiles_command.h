@@ -2,10 +2,10 @@
 // and uploaded to the build the service has for them (or a new one).
 #pragma once
 
-#include "app/context.h"
 #include "cli/command.h"
 #include "manifest/manifest.h"
 #include "net/client.h"
+#include "run/context.h"
 
 namespace gantrix {
 

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "text/value_text.h"
 
 namespace gantrix {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/create_zip.h"
-#include "archive/temp_file.h"
+#include "sys/temp_file.h"
 
 namespace gantrix {
 

@@ -4,17 +4,17 @@
 
 #include <fmt/format.h>
 
-#include "app/credentials.h"
-#include "app/error.h"
-#include "app/platform_choices.h"
-#include "app/platforms.h"
 #include "builds/build_ids.h"
 #include "builds/build_images.h"
 #include "builds/build_request.h"
+#include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/asset_validation.h"
 #include "manifest/manifest_files.h"
 #include "net/service_error.h"
+#include "run/credentials.h"
+#include "store/platform_choices.h"
+#include "store/platforms.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_upload.h"
 #include "text/value_text.h"

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "app/context.h"
 #include "cli/command.h"
 #include "manifest/manifest.h"
 #include "net/client.h"
+#include "run/context.h"
 
 namespace gantrix {
 

@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
-#include "app/context.h"
-#include "app/credentials.h"
-#include "app/error.h"
-#include "app/platform_choices.h"
-#include "app/platforms.h"
-#include "manifest/limits.h"
+#include "core/error.h"
 #include "manifest/platform_validation.h"
+#include "run/context.h"
+#include "run/credentials.h"
+#include "store/limits.h"
+#include "store/platform_choices.h"
+#include "store/platforms.h"
 #include "text/form.h"
 #include "text/value_text.h"
 

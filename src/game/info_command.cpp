@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "app/credentials.h"
 #include "media/media_state.h"
+#include "run/credentials.h"
 #include "text/value_text.h"
 
 namespace gantrix {
@@ -69,10 +69,11 @@ std::string lintText(const Json& element) {
 cli::Command infoCommand() {
   return {.use = "info",
           .shortHelp = "Show the game that owns the deploy key",
-          .longHelp = "Show the game the deploy key belongs to: name, store URL, visibility, "
-                      "listing\nreadiness (what still blocks a public listing), images, build "
-                      "count, channels,\nand the upload limits the service enforces.\n\nUse it "
-                      "to check a key works before a CI run.",
+          .longHelp =
+              "Show the game the deploy key belongs to: name, store URL, visibility, "
+              "listing\nreadiness (what still blocks a public listing), images, build "
+              "count, channels,\nand the upload limits the service enforces.\n\nUse it "
+              "to check a key works before a CI run.",
           .example = "  gantrix info\n  gantrix info --json",
           .args = cli::noArgs(),
           .run = handler(runInfo)};

@@ -5,13 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "app/credentials.h"
-#include "app/error.h"
+#include "core/error.h"
 #include "game/item_write.h"
 #include "game/items_output.h"
 #include "game/list_page.h"
 #include "game/relay.h"
 #include "net/multipart.h"
+#include "run/credentials.h"
 
 namespace gantrix {
 namespace {
@@ -169,14 +169,13 @@ cli::Command iconCommand() {
 }
 
 cli::Command schemaCommand() {
-  return {
-      .use = "schema",
-      .shortHelp = "sync pulls then pushes, overwrite pushes, addon adds new defs",
-      .options = {{.name = "mode",
-                   .help = "sync, overwrite, or addon",
-                   .defaultValue = "sync",
-                   .choices = {"sync", "overwrite", "addon"}}},
-      .run = handler(runItemsSchema)};
+  return {.use = "schema",
+          .shortHelp = "sync pulls then pushes, overwrite pushes, addon adds new defs",
+          .options = {{.name = "mode",
+                       .help = "sync, overwrite, or addon",
+                       .defaultValue = "sync",
+                       .choices = {"sync", "overwrite", "addon"}}},
+          .run = handler(runItemsSchema)};
 }
 
 cli::Command giveCommand() {

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "app/credentials.h"
 #include "game/lobby_publish.h"
 #include "game/lobby_settings.h"
 #include "game/relay.h"
+#include "run/credentials.h"
 #include "text/value_text.h"
 
 namespace gantrix {

@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "archive/file_handle.h"
-#include "archive/paths.h"
-#include "archive/walk.h"
+#include "core/error.h"
+#include "sys/file_handle.h"
+#include "sys/paths.h"
+#include "sys/walk.h"
 #include "text/value_text.h"
 
 namespace gantrix {

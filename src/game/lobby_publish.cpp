@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
-#include "app/context.h"
-#include "app/error.h"
-#include "archive/checksum.h"
-#include "archive/temp_file.h"
+#include "core/error.h"
 #include "game/lobby_pack.h"
 #include "net/multipart.h"
+#include "run/context.h"
+#include "sys/sha256.h"
+#include "sys/temp_file.h"
 
 namespace gantrix {
 namespace {

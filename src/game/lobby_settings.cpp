@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "app/error.h"
+#include "core/error.h"
 
 namespace gantrix {
 

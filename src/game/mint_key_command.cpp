@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/credentials.h"
-#include "app/error.h"
+#include "core/error.h"
 #include "game/list_page.h"
 #include "game/mint_key_output.h"
 #include "game/relay.h"
+#include "run/credentials.h"
 #include "text/form.h"
 
 namespace gantrix {

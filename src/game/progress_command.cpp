@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "app/credentials.h"
-#include "app/error.h"
+#include "core/error.h"
 #include "game/progress_file.h"
-#include "manifest/file_text.h"
+#include "run/credentials.h"
+#include "sys/file_text.h"
 #include "text/value_text.h"
 
 namespace gantrix {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "manifest/yaml_error.h"
 #include "manifest/yaml_reader.h"
 

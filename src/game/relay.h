@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "app/context.h"
+#include "run/context.h"
 #include "text/json.h"
 
 namespace gantrix {

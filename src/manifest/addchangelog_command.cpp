@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "app/context.h"
-#include "app/error.h"
+#include "core/error.h"
 #include "manifest/asset_text.h"
-#include "manifest/limits.h"
 #include "manifest/manifest_files.h"
 #include "manifest/manifest_yaml.h"
 #include "manifest/starter_commands.h"
 #include "manifest/yaml_error.h"
+#include "run/context.h"
+#include "store/limits.h"
 #include "text/trim.h"
 #include "text/value_text.h"
 

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "app/platforms.h"
+#include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/engine_version.h"
 #include "manifest/field_validation.h"
-#include "manifest/limits.h"
 #include "manifest/platform_validation.h"
+#include "store/limits.h"
+#include "store/platforms.h"
 
 namespace gantrix {
 namespace {

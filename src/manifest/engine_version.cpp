@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "archive/paths.h"
-#include "manifest/limits.h"
-#include "manifest/patterns.h"
+#include "core/error.h"
+#include "store/limits.h"
+#include "store/patterns.h"
+#include "sys/paths.h"
 #include "text/trim.h"
 #include "text/value_text.h"
 

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "manifest/limits.h"
+#include "core/error.h"
 #include "net/url.h"
+#include "store/limits.h"
 
 namespace gantrix {
 namespace {

@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "app/context.h"
-#include "app/error.h"
-#include "archive/scan.h"
+#include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/engine_version.h"
-#include "manifest/limits.h"
 #include "manifest/manifest_yaml.h"
+#include "manifest/scan.h"
 #include "manifest/starter_commands.h"
+#include "run/context.h"
+#include "store/limits.h"
 
 namespace gantrix {
 namespace {

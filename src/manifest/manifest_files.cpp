@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "manifest/file_text.h"
+#include "core/error.h"
 #include "manifest/manifest_yaml.h"
 #include "manifest/parsers.h"
 #include "manifest/yaml_error.h"
 #include "manifest/yaml_reader.h"
 #include "manifest/yaml_writer.h"
+#include "sys/file_text.h"
 
 namespace gantrix {
 namespace {

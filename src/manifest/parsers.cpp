@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "manifest/asset_text.h"
 #include "manifest/asset_validation.h"
 #include "manifest/yaml_error.h"

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "app/platforms.h"
-#include "archive/paths.h"
-#include "manifest/patterns.h"
+#include "core/error.h"
+#include "store/patterns.h"
+#include "store/platforms.h"
+#include "sys/paths.h"
 #include "text/trim.h"
 #include "text/value_text.h"
 

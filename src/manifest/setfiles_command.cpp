@@ -2,16 +2,16 @@
 
 #include <fmt/format.h>
 
-#include "app/context.h"
-#include "app/error.h"
-#include "app/platform_choices.h"
-#include "app/platforms.h"
-#include "archive/scan.h"
+#include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/engine_version.h"
 #include "manifest/manifest_yaml.h"
 #include "manifest/platform_validation.h"
+#include "manifest/scan.h"
 #include "manifest/starter_commands.h"
+#include "run/context.h"
+#include "store/platform_choices.h"
+#include "store/platforms.h"
 
 namespace gantrix {
 namespace {

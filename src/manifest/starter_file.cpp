@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "manifest/manifest_files.h"
 #include "manifest/starter_commands.h"
 

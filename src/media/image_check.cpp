@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "archive/file_handle.h"
+#include "core/error.h"
 #include "media/image_file.h"
 #include "media/image_header.h"
 #include "media/mime_sniff.h"
+#include "sys/file_handle.h"
 #include "text/value_text.h"
 
 namespace gantrix {

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "archive/file_handle.h"
 #include "media/image_bytes.h"
+#include "sys/file_handle.h"
 
 namespace gantrix {
 

@@ -5,13 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "app/credentials.h"
-#include "app/error.h"
-#include "archive/paths.h"
-#include "manifest/uid.h"
+#include "core/error.h"
 #include "media/gallery_order.h"
 #include "media/media_state.h"
 #include "media/media_upload.h"
+#include "run/credentials.h"
+#include "store/uid.h"
+#include "sys/paths.h"
 #include "text/form.h"
 #include "text/trim.h"
 

@@ -1,8 +1,8 @@
 #include "media/media_commands.h"
 
-#include "app/credentials.h"
 #include "media/media_change_commands.h"
 #include "media/media_state.h"
+#include "run/credentials.h"
 
 namespace gantrix {
 namespace {

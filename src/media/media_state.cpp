@@ -11,7 +11,9 @@ std::string stringOr(const Json& value) {
   return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-std::string orNone(const std::string& text) { return text.empty() ? "(none)" : text; }
+std::string orNone(const std::string& text) {
+  return text.empty() ? "(none)" : text;
+}
 
 }  // namespace
 
@@ -39,7 +41,9 @@ mediaState parseMedia(const Json& data) {
   return state;
 }
 
-mediaState getMedia(net::Client& client) { return parseMedia(client.GetJSON("/tool/media")); }
+mediaState getMedia(net::Client& client) {
+  return parseMedia(client.GetJSON("/tool/media"));
+}
 
 void printMedia(std::ostream& out, const mediaState& state) {
   out << fmt::format("Cover:     {}\n", orNone(state.Cover));

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/context.h"
 #include "net/client.h"
+#include "run/context.h"
 #include "text/json.h"
 
 namespace gantrix {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "media/image_check.h"
 #include "media/image_slot.h"
 #include "net/multipart.h"

@@ -56,7 +56,7 @@ int64_t nextPosition(const Json& data, int64_t position, int64_t length) {
 bool wrongPositionWithPlace(const Error& error) {
   if (!serviceCode(error, kWrongPosition)) return false;
   int status = error.service().status;
-  const Json& data = error.service().data;
+  const Json& data = error.service().data();
   return (status == 400 || status == 409) && data.is_object() && data.contains("current_size");
 }
 
@@ -109,7 +109,7 @@ Json runChunkedUpload(ChunkService& service, std::ostream& progress, int64_t siz
           failures = 0;
           break;
         case ChunkStep::Resume:
-          position = int64Of(error.service().data["current_size"]);
+          position = int64Of(error.service().data()["current_size"]);
           progress << fmt::format("  resuming at byte {}\n", position);
           break;
         case ChunkStep::GiveUp:

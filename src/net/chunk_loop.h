@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "net/retry.h"
 #include "text/json.h"
 

@@ -7,7 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
+#include "core/error.h"
+#include "core/version.h"
 #include "net/connection.h"
 #include "net/header_name.h"
 #include "net/redirect.h"
@@ -19,8 +20,6 @@
 
 namespace gantrix::net {
 namespace {
-
-constexpr const char* kUserAgent = "gantrix/" GANTRIX_VERSION;
 
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -60,7 +59,7 @@ Headers requestHeaders(const std::string& accessToken, const std::string& secret
   Headers headers = {{"X-Access-Token", accessToken},
                      {"X-Secret-Key", secretKey},
                      {"Accept", "application/json"},
-                     {"User-Agent", kUserAgent}};
+                     {"User-Agent", std::string("gantrix/") + kVersion}};
   for (const auto& [name, value] : extra) {
     auto same = std::find_if(headers.begin(), headers.end(), [&](const auto& header) {
       return sameHeaderName(header.first, name);

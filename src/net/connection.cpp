@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "net/header_name.h"
 
 namespace gantrix::net {

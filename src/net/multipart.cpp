@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "archive/paths.h"
+#include "core/error.h"
+#include "sys/paths.h"
 #include "text/value_text.h"
 
 namespace gantrix::net {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/file_handle.h"
 #include "net/client.h"
+#include "sys/file_handle.h"
 
 namespace gantrix::net {
 

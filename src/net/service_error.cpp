@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/platforms.h"
+#include "store/platforms.h"
 
 namespace gantrix::net {
 namespace {
@@ -50,8 +50,7 @@ const std::array<Hint, 20>& hintTable() {
        "avatar 256x256 to 512x512 (2 MB, square). PNG, JPEG, GIF or WebP."},
       {4152, "the gallery is full (20 images); delete one with gantrix media delete first."},
       {4153, "a public listing needs a cover and thumbnail; replace it instead of deleting."},
-      {4154,
-       "the order must list every gallery image uid exactly once (see gantrix media list)."},
+      {4154, "the order must list every gallery image uid exactly once (see gantrix media list)."},
       {4166, fmt::format("a filter is invalid. os: {}; arch: {}.", osChoices, archChoices)},
       {4290, "rate limited; wait a while and try again."},
       {4291, "too many open upload sessions for this game; wait for one to finish or expire."},
@@ -70,10 +69,12 @@ std::optional<std::string_view> errorHint(int64_t code) {
 
 Error apiError(int status, int64_t code, std::string message, Json data) {
   std::string shown = message.empty() ? fmt::format("HTTP {}", status) : message;
-  std::string text = code != 0 ? fmt::format("API error [{}]: {}", code, shown)
-                               : "API error: " + shown;
+  std::string text =
+      code != 0 ? fmt::format("API error [{}]: {}", code, shown) : "API error: " + shown;
   if (auto hint = errorHint(code)) text += fmt::format("\n  hint: {}", *hint);
-  return Error(ServiceFailure{status, code, std::move(message), std::move(data)}, std::move(text));
+  return Error(ServiceFailure{status, code, std::move(message),
+                              std::make_shared<const Json>(std::move(data))},
+               std::move(text));
 }
 
 bool shouldRetry(const Error& error) {

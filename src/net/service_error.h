@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/error.h"
+#include "core/error.h"
+#include "text/json.h"
 
 namespace gantrix::net {
 

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "archive/paths.h"
 #include "net/multipart.h"
+#include "sys/paths.h"
 #include "text/form.h"
 #include "text/value_text.h"
 

@@ -10,8 +10,8 @@ namespace gantrix::net {
 struct URLParts {
   std::string scheme;  // lower case
   bool hasUserInfo = false;
-  std::string host;    // as written; an IPv6 literal keeps its brackets
-  std::string port;    // empty when the URL names none
+  std::string host;  // as written; an IPv6 literal keeps its brackets
+  std::string port;  // empty when the URL names none
 };
 
 // Nothing when the text is not an absolute URL with a scheme and a host.

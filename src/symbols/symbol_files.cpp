@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
 #include "archive/create_zip.h"
-#include "archive/file_handle.h"
-#include "archive/paths.h"
-#include "archive/walk.h"
 #include "archive/zip_reader.h"
+#include "core/error.h"
+#include "sys/file_handle.h"
+#include "sys/paths.h"
+#include "sys/walk.h"
 #include "text/value_text.h"
 
 namespace gantrix {

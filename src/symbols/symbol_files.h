@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/temp_file.h"
+#include "sys/temp_file.h"
 
 namespace gantrix {
 

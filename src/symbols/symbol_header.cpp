@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "archive/file_handle.h"
+#include "core/error.h"
 #include "symbols/symbol_files.h"
+#include "sys/file_handle.h"
 
 namespace gantrix {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "archive/checksum.h"
-#include "archive/paths.h"
-#include "manifest/uid.h"
+#include "core/error.h"
 #include "net/multipart.h"
 #include "net/retry.h"
+#include "store/uid.h"
 #include "symbols/symbol_files.h"
+#include "sys/paths.h"
+#include "sys/sha256.h"
 #include "text/trim.h"
 #include "text/value_text.h"
 

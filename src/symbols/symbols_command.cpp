@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "app/context.h"
-#include "app/credentials.h"
+#include "run/context.h"
+#include "run/credentials.h"
 #include "symbols/symbol_upload.h"
 
 namespace gantrix {

@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace gantrix {
+#include "core/json_fwd.h"
 
-using Json = nlohmann::ordered_json;
+namespace gantrix {
 
 // Decodes JSON text; every object's members come out sorted by key (byte-wise).
 // Throws nlohmann::json::parse_error on malformed input and on arrays and

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "text/float_text.h"
 #include "text/json.h"
 #include "text/utf8.h"

@@ -26,9 +26,15 @@ std::string quoted(std::string_view text);
 // Argument-dependent lookup also finds std::quoted for a std::string argument
 // and prefers it over the string_view overload; these exact matches keep a
 // plain quoted(text) call on ours.
-inline std::string quoted(const std::string& text) { return quoted(std::string_view(text)); }
-inline std::string quoted(std::string& text) { return quoted(std::string_view(text)); }
-inline std::string quoted(const char* text) { return quoted(std::string_view(text)); }
+inline std::string quoted(const std::string& text) {
+  return quoted(std::string_view(text));
+}
+inline std::string quoted(std::string& text) {
+  return quoted(std::string_view(text));
+}
+inline std::string quoted(const char* text) {
+  return quoted(std::string_view(text));
+}
 
 // Pads on the right with spaces to `width` characters (UTF-8 code points);
 // longer texts are returned whole.

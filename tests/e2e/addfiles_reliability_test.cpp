@@ -14,10 +14,10 @@
 #include <sstream>
 #include <thread>
 
-#include "archive/checksum.h"
 #include "e2e/addfiles_test_support.h"
 #include "net/service_error.h"
 #include "net/upload_session.h"
+#include "sys/sha256.h"
 
 namespace gantrix::e2e {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <regex>
 
-#include "archive/checksum.h"
 #include "e2e/addfiles_test_support.h"
+#include "sys/sha256.h"
 
 namespace gantrix::e2e {
 namespace {

@@ -33,15 +33,23 @@ TEST_F(CredentialsTest, FirstSourceWinsOptionThenAutomaticThenNamedEnvironment) 
     const char* key;
   };
   const Case cases[] = {
-      {"option over both variables", {"--access", good},
-       {{"KORVANE_ACCESS", "wrong"}, {"KORVANE_ACCESS_TOKEN", "wrong"}}, "ok"},
-      {"automatic over named", {}, {{"KORVANE_ACCESS", good}, {"KORVANE_ACCESS_TOKEN", "wrong"}},
+      {"option over both variables",
+       {"--access", good},
+       {{"KORVANE_ACCESS", "wrong"}, {"KORVANE_ACCESS_TOKEN", "wrong"}},
+       "ok"},
+      {"automatic over named",
+       {},
+       {{"KORVANE_ACCESS", good}, {"KORVANE_ACCESS_TOKEN", "wrong"}},
        "ok"},
       {"named alone", {}, {{"KORVANE_ACCESS_TOKEN", good}}, "ok"},
-      {"empty automatic counts as unset", {},
-       {{"KORVANE_ACCESS", ""}, {"KORVANE_ACCESS_TOKEN", good}}, "ok"},
+      {"empty automatic counts as unset",
+       {},
+       {{"KORVANE_ACCESS", ""}, {"KORVANE_ACCESS_TOKEN", good}},
+       "ok"},
       {"token trimmed", {}, {{"KORVANE_ACCESS_TOKEN", "  " + good + "\t"}}, "ok"},
-      {"automatic wrong", {}, {{"KORVANE_ACCESS", "wrong"}, {"KORVANE_ACCESS_TOKEN", good}},
+      {"automatic wrong",
+       {},
+       {{"KORVANE_ACCESS", "wrong"}, {"KORVANE_ACCESS_TOKEN", good}},
        "wrong"},
   };
   for (const Case& c : cases) {
@@ -137,18 +145,23 @@ TEST_F(CredentialsTest, ServiceURLsAcceptedAndRefused) {
       {{"--url", "http://127.0.0.1:" + port + "/api/v1"}, {}, ""},
       {{"--url", "http://127.5.6.7:1/api/v1"}, {}, ""},
       {{"--url", "http://[::1]:1/api/v1"}, {}, ""},
-      {{"--url", "http://192.168.1.10/api/v1"}, {},
+      {{"--url", "http://192.168.1.10/api/v1"},
+       {},
        "Error: service URL http://192.168.1.10/api/v1" + httpsOnly},
-      {{"--url", "http://LOCALHOST:" + port + "/api"}, {},
+      {{"--url", "http://LOCALHOST:" + port + "/api"},
+       {},
        "Error: service URL http://LOCALHOST:" + port + "/api" + httpsOnly},
-      {{"--url", "https://user:pw@example.test/api?token=abc#frag"}, {},
+      {{"--url", "https://user:pw@example.test/api?token=abc#frag"},
+       {},
        "Error: service URL https://example.test/api#frag must not contain credentials\n"},
       {{"--url", "not a url"}, {}, "Error: service URL (invalid URL) is not a valid URL\n"},
       {{"--upload", ""}, {}, "Error: service URL  is not a valid URL\n"},
-      {{"--upload", "ftp://example.test/x"}, {},
+      {{"--upload", "ftp://example.test/x"},
+       {},
        "Error: service URL ftp://example.test/x" + httpsOnly},
       // Both bad: the API URL is checked first.
-      {{"--upload", "http://10.0.0.1/"}, {{"KORVANE_API_URL", "http://10.0.0.2/"}},
+      {{"--upload", "http://10.0.0.1/"},
+       {{"KORVANE_API_URL", "http://10.0.0.2/"}},
        "Error: service URL http://10.0.0.2/" + httpsOnly},
   };
   for (const Case& c : cases) {
@@ -188,8 +201,7 @@ TEST_F(CredentialsTest, TransportErrorsNeverShowTheKey) {
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_EQ(result.err.find("in-path"), std::string::npos) << result.err;
   // The base URL's query swallows the appended path; redaction drops it whole.
-  EXPECT_NE(result.err.find("GET http://127.0.0.1:1/[redacted]/[redacted]: "),
-            std::string::npos)
+  EXPECT_NE(result.err.find("GET http://127.0.0.1:1/[redacted]/[redacted]: "), std::string::npos)
       << result.err;
 }
 

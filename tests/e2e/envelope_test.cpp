@@ -39,7 +39,8 @@ TEST_F(EnvelopeTest, RepliesThatAreNotASuccess) {
       {200, "null", "Error: API error: HTTP 200\n"},
       {200, R"({"success":"yes"})",
        "Error: API error: the server answered with something other than JSON\n"},
-      {200, paddedEnvelope(8 * 1024 * 1024 + 1), "Error: API error: response is larger than 8 MB\n"},
+      {200, paddedEnvelope(8 * 1024 * 1024 + 1),
+       "Error: API error: response is larger than 8 MB\n"},
   };
   for (const Case& c : cases) {
     store.addFault({{"path", kInfoPath}, {"status", c.status}, {"body", c.body}});
@@ -55,7 +56,9 @@ TEST_F(EnvelopeTest, SuccessShapes) {
   EXPECT_EQ(info().exitCode, 0);
 
   // The largest reply that is read: exactly 8 MiB, gzip-encoded on the wire.
-  store.addFault({{"path", kInfoPath}, {"body", paddedEnvelope(8 * 1024 * 1024)}, {"gzip", true},
+  store.addFault({{"path", kInfoPath},
+                  {"body", paddedEnvelope(8 * 1024 * 1024)},
+                  {"gzip", true},
                   {"content_type", "application/json"}});
   RunResult result = runGantrix({"info", "--json"}, {.env = store.env()});
   EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -66,8 +69,8 @@ TEST_F(EnvelopeTest, SuccessShapes) {
 TEST_F(EnvelopeTest, RedirectToAnotherHostDropsTheKey) {
   const std::string sameServerOtherName =
       "http://localhost:" + std::to_string(store.port()) + kInfoPath;
-  store.addFault({{"path", kInfoPath}, {"redirect", sameServerOtherName},
-                  {"redirect_status", 307}});
+  store.addFault(
+      {{"path", kInfoPath}, {"redirect", sameServerOtherName}, {"redirect_status", 307}});
   RunResult result = info();
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.err.rfind("Error: API error [4025]:", 0), 0u) << result.err;
@@ -79,7 +82,8 @@ TEST_F(EnvelopeTest, RedirectToAnotherHostDropsTheKey) {
 }
 
 TEST_F(EnvelopeTest, RedirectOnTheSameHostKeepsTheKey) {
-  store.addFault({{"path", kInfoPath}, {"redirect", store.url() + "/tool/info?moved=1"},
+  store.addFault({{"path", kInfoPath},
+                  {"redirect", store.url() + "/tool/info?moved=1"},
                   {"redirect_status", 302}});
   EXPECT_EQ(info().exitCode, 0);
   Json requests = store.requests();

@@ -66,13 +66,17 @@ TEST_F(FrameTest, RefusalAfterJsonWasReadIsAJsonObject) {
   RunResult result = run({"info", "--json", "--bogus"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out,
-            "{\n  \"error\": \"unknown flag: --bogus\",\n  \"exit_code\": 1,\n  \"ok\": false\n}\n");
+  EXPECT_EQ(
+      result.out,
+      "{\n  \"error\": \"unknown flag: --bogus\",\n  \"exit_code\": 1,\n  \"ok\": false\n}\n");
 }
 
 TEST_F(FrameTest, ServiceErrorWithHintInBothModes) {
-  store.addFault({{"path", "/api/v1/tool/info"}, {"status", 401}, {"code", 4025},
-                  {"message", "deploy key rejected"}, {"times", 2}});
+  store.addFault({{"path", "/api/v1/tool/info"},
+                  {"status", 401},
+                  {"code", 4025},
+                  {"message", "deploy key rejected"},
+                  {"times", 2}});
   const std::string hint =
       "the deploy key was rejected. Check KORVANE_ACCESS_TOKEN and KORVANE_SECRET_KEY, or issue "
       "a new key on the dashboard (this invalidates the old one).";
@@ -85,12 +89,10 @@ TEST_F(FrameTest, ServiceErrorWithHintInBothModes) {
   RunResult json = run({"info", "--json"});
   EXPECT_EQ(json.exitCode, 2);
   EXPECT_EQ(json.err, "");
-  Json want = {{"code", 4025},
-               {"error", "API error [4025]: deploy key rejected\n  hint: " + hint},
-               {"exit_code", 2},
-               {"hint", hint},
-               {"ok", false},
-               {"status", 401}};
+  Json want = {
+      {"code", 4025},   {"error", "API error [4025]: deploy key rejected\n  hint: " + hint},
+      {"exit_code", 2}, {"hint", hint},
+      {"ok", false},    {"status", 401}};
   EXPECT_EQ(json.out, writeJSON(want, 2) + "\n");
 }
 
@@ -101,8 +103,11 @@ TEST_F(FrameTest, ServiceErrorWithoutCodeHasNoHint) {
                   {"body", R"({"success":false,"error":{"code":0,"message":""}})"}});
   RunResult json = run({"info", "--json"});
   EXPECT_EQ(json.exitCode, 2);
-  Json want = {{"code", 0}, {"error", "API error: HTTP 500"}, {"exit_code", 2},
-               {"ok", false}, {"status", 500}};
+  Json want = {{"code", 0},
+               {"error", "API error: HTTP 500"},
+               {"exit_code", 2},
+               {"ok", false},
+               {"status", 500}};
   EXPECT_EQ(json.out, writeJSON(want, 2) + "\n");
 }
 

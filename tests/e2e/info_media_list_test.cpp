@@ -98,8 +98,11 @@ TEST_F(InfoMediaListTest, MediaListJson) {
   };
   const Case cases[] = {{nullptr, 20}, {0, 20}, {-3, 20}, {"many", 20}, {"30", 30}};
   for (const Case& c : cases) {
-    store.seed({{"media", {{"cover", "https://cdn.test/c.png"}, {"thumbnail", nullptr},
-                           {"gallery", Json::array()}, {"gallery_max", c.galleryMax}}}});
+    store.seed({{"media",
+                 {{"cover", "https://cdn.test/c.png"},
+                  {"thumbnail", nullptr},
+                  {"gallery", Json::array()},
+                  {"gallery_max", c.galleryMax}}}});
     RunResult result = run({"media", "list", "--json"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "e2e/support/harness.h"
 #include "media/media_state.h"
 #include "unit/image_fixtures.h"

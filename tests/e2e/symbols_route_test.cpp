@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
-#include "archive/checksum.h"
 #include "archive/create_zip.h"
 #include "e2e/support/harness.h"
+#include "sys/sha256.h"
 
 namespace gantrix::e2e {
 namespace {

@@ -15,8 +15,8 @@
 #include <regex>
 #include <thread>
 
-#include "archive/checksum.h"
 #include "e2e/support/harness.h"
+#include "sys/sha256.h"
 
 namespace gantrix::e2e {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "archive/checksum.h"
 #include "e2e/support/harness.h"
+#include "sys/sha256.h"
 #include "text/form.h"
 
 namespace gantrix::e2e {

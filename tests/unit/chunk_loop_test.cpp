@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "net/chunk_loop.h"
 #include "net/service_error.h"
 

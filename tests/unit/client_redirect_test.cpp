@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "app/error.h"
 #include "client_test_server.h"
+#include "core/error.h"
+#include "core/version.h"
 #include "net/client.h"
 #include "net/redirect.h"
 #include "net/string_body.h"
@@ -50,7 +51,7 @@ TEST_F(RedirectTest, AnotherHostGetsNoKeyHeaders) {
   EXPECT_EQ(seen[0].header("X-Secret-Key"), "secret-4567");
   EXPECT_EQ(seen[0].header("Authorization"), "Bearer abcd");
   EXPECT_FALSE(carriesKey(seen[1]));
-  EXPECT_EQ(seen[1].header("User-Agent"), "gantrix/" GANTRIX_VERSION);
+  EXPECT_EQ(seen[1].header("User-Agent"), std::string("gantrix/") + kVersion);
   EXPECT_EQ(seen[1].header("Accept"), "application/json");
 }
 

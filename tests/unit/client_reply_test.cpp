@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/error.h"
 #include "client_test_server.h"
+#include "core/error.h"
 #include "net/client.h"
 #include "net/service_error.h"
 
@@ -109,7 +109,7 @@ TEST_F(ReplyTest, ErrorDataTravelsWithTheServiceError) {
     FAIL() << "no error";
   } catch (const Error& error) {
     EXPECT_EQ(error.service().message, "m");
-    EXPECT_EQ(int64Of(member(error.service().data, "current_size")), 5);
+    EXPECT_EQ(int64Of(member(error.service().data(), "current_size")), 5);
   }
 }
 

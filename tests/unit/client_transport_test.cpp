@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "app/error.h"
 #include "client_test_server.h"
+#include "core/error.h"
 #include "net/client.h"
 #include "net/connection.h"
 #include "net/service_error.h"

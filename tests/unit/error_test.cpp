@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "net/service_error.h"
 
 namespace gantrix {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "media/image_check.h"
 #include "unit/image_fixtures.h"
 

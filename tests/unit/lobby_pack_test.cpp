@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "e2e/support/temp_dir.h"
 #include "game/lobby_pack.h"
 

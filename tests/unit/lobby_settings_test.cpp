@@ -1,7 +1,7 @@
 // The body of `lobby set`: boolean spellings, what is left out, refusals.
 #include <gtest/gtest.h>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "game/lobby_settings.h"
 
 namespace gantrix {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "manifest/manifest_files.h"
 #include "manifest/manifest_yaml.h"
 #include "manifest/yaml_reader.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/error.h"
-#include "archive/scan.h"
+#include "core/error.h"
+#include "manifest/scan.h"
 
 namespace gantrix {
 namespace {

@@ -1,7 +1,7 @@
 // The mint key's id reaches the service as one path segment, whatever it holds.
 #include <gtest/gtest.h>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "game/mint_key_command.h"
 
 namespace gantrix {

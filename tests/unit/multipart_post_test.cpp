@@ -6,12 +6,12 @@
 #include <sstream>
 #include <string>
 
-#include "app/error.h"
-#include "archive/checksum.h"
 #include "client_test_server.h"
+#include "core/error.h"
 #include "net/client.h"
 #include "net/multipart.h"
 #include "net/retry.h"
+#include "sys/sha256.h"
 #include "zip_test_support.h"
 
 namespace gantrix::net {

@@ -8,16 +8,16 @@
 #include <fstream>
 #include <vector>
 
-#include "archive/paths.h"
-#include "archive/walk.h"
+#include "sys/paths.h"
+#include "sys/walk.h"
 
 namespace gantrix {
 namespace {
 
 TEST(PathsTest, CleanAndJoin) {
   const std::pair<const char*, const char*> clean[] = {
-      {"", "."},        {"a//b", "a/b"},   {"./a/./b/", "a/b"}, {"a/../..", ".."},
-      {"/../a", "/a"},  {"a/b/../c", "a/c"}, {"/", "/"},        {"../../x", "../../x"},
+      {"", "."},       {"a//b", "a/b"},     {"./a/./b/", "a/b"}, {"a/../..", ".."},
+      {"/../a", "/a"}, {"a/b/../c", "a/c"}, {"/", "/"},          {"../../x", "../../x"},
   };
   for (auto [in, want] : clean) EXPECT_EQ(cleanPath(in), want) << in;
   EXPECT_EQ(joinPath(".", "a/b"), "a/b");
@@ -50,8 +50,8 @@ TEST(WalkTest, ByteOrderDepthFirstWithoutFollowingLinks) {
     seen.push_back(entry.relative + (entry.directory ? "/" : "") + (entry.symlink ? "@" : ""));
   });
   fs::remove_all(root);
-  const std::vector<std::string> want = {"./", "B/", "B/x", "a/", "a/sub/", "a/sub/y",
-                                         "a/z", "c", "link@"};
+  const std::vector<std::string> want = {"./",      "B/",  "B/x", "a/",   "a/sub/",
+                                         "a/sub/y", "a/z", "c",   "link@"};
   EXPECT_EQ(seen, want);
 }
 

@@ -2,7 +2,7 @@
 // the refusals before anything is sent.
 #include <gtest/gtest.h>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "game/progress_file.h"
 
 namespace gantrix {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "net/retry.h"
 #include "net/service_error.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/file_handle.h"
 #include "archive/stored_zip.h"
 #include "archive/zip_reader.h"
 #include "e2e/support/temp_dir.h"
+#include "sys/file_handle.h"
 
 namespace gantrix {
 namespace {

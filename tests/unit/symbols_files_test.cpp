@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/error.h"
-#include "archive/checksum.h"
 #include "archive/create_zip.h"
 #include "archive/zip_writer.h"
+#include "core/error.h"
 #include "symbols/symbol_files.h"
+#include "sys/sha256.h"
 #include "zip_test_support.h"
 
 namespace gantrix {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "text/json.h"
 
 namespace gantrix {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/error.h"
+#include "core/error.h"
 
 namespace gantrix {
 

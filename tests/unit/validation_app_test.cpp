@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "manifest/app_validation.h"
 #include "unit/usage_failure.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "manifest/engine_version.h"
 #include "manifest/field_validation.h"
 #include "unit/usage_failure.h"

@@ -10,14 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/error.h"
-#include "archive/checksum.h"
 #include "archive/create_zip.h"
 #include "archive/deflate_block.h"
 #include "archive/entry_compressor.h"
 #include "archive/zip_format.h"
 #include "archive/zip_reader.h"
 #include "archive/zip_writer.h"
+#include "core/error.h"
+#include "sys/sha256.h"
 #include "zip_test_support.h"
 
 namespace gantrix {

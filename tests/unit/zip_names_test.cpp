@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/error.h"
-#include "archive/paths.h"
 #include "archive/zip_names.h"
+#include "core/error.h"
+#include "sys/paths.h"
 #include "zip_test_support.h"
 
 namespace gantrix {

@@ -10,8 +10,8 @@
 #include <regex>
 #include <string>
 
-#include "app/error.h"
-#include "archive/temp_file.h"
+#include "core/error.h"
+#include "sys/temp_file.h"
 
 namespace gantrix {
 namespace {

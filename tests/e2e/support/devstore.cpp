@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "archive/checksum.h"
+#include "sys/sha256.h"
 
 namespace gantrix::e2e {
 

@@ -1,4 +1,4 @@
-#include "app/output.h"
+#include "run/output.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "archive/checksum.h"
+#include "sys/sha256.h"
 
 #include <openssl/evp.h>
 
@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "archive/file_handle.h"
+#include "core/error.h"
+#include "sys/file_handle.h"
 
 namespace gantrix {
 

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "text/json.h"
+#include "core/json_fwd.h"
 
 namespace gantrix {
 
@@ -25,7 +26,11 @@ struct ServiceFailure {
   int status = 0;       // HTTP status of the reply
   int64_t code = 0;     // the envelope's error.code, 0 when there is none
   std::string message;  // error.message, or a text of our own; may be empty
-  Json data;            // error.data, null when absent
+  // error.data; held behind a pointer so this header needs no JSON parser.
+  std::shared_ptr<const Json> details;
+
+  // error.data, null when absent.
+  const Json& data() const;
 };
 
 class Error : public std::exception {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platforms.h"
+#include "store/platforms.h"
 
 namespace gantrix {
 

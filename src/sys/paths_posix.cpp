@@ -1,4 +1,4 @@
-#include "archive/paths.h"
+#include "sys/paths.h"
 
 #include <unistd.h>
 

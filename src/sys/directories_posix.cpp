@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/directories.h"
+#include "sys/directories.h"
 
 namespace gantrix {
 namespace {

@@ -1,4 +1,4 @@
-#include "manifest/file_text.h"
+#include "sys/file_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

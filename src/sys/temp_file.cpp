@@ -1,4 +1,4 @@
-#include "archive/temp_file.h"
+#include "sys/temp_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 
 #include <fmt/format.h>
 
-#include "app/error.h"
-#include "archive/paths.h"
+#include "core/error.h"
+#include "sys/paths.h"
 
 namespace gantrix {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "cli/command.h"
+#include "run/settings.h"
 #include "text/json.h"
 
 namespace gantrix {

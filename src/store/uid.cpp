@@ -1,4 +1,4 @@
-#include "manifest/uid.h"
+#include "store/uid.h"
 
 #include <regex>
 #include <string>

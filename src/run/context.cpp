@@ -1,8 +1,8 @@
-#include "app/context.h"
+#include "run/context.h"
 
 #include <ostream>
 
-#include "app/output.h"
+#include "run/output.h"
 
 namespace gantrix {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/context.h"
 #include "net/client.h"
+#include "run/context.h"
 
 namespace gantrix {
 

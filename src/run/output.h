@@ -3,7 +3,7 @@
 
 #include <iosfwd>
 
-#include "app/error.h"
+#include "core/error.h"
 #include "text/json.h"
 
 namespace gantrix {

@@ -1,4 +1,4 @@
-#include "archive/file_handle.h"
+#include "sys/file_handle.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "archive/file_handle.h"
+#include "sys/file_handle.h"
 
 namespace gantrix {
 

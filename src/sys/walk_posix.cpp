@@ -1,4 +1,4 @@
-#include "archive/walk.h"
+#include "sys/walk.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "archive/paths.h"
+#include "sys/paths.h"
 
 namespace gantrix {
 namespace {
@@ -60,9 +60,9 @@ void walkTree(const std::string& root, const std::function<void(const WalkEntry&
   if (lstat(root.c_str(), &info) != 0) fail(root, errno);
   // The root itself may be given through a link; only links below it are not followed.
   struct stat target {};
-  bool directory = S_ISDIR(info.st_mode) ||
-                   (S_ISLNK(info.st_mode) && stat(root.c_str(), &target) == 0 &&
-                    S_ISDIR(target.st_mode));
+  bool directory =
+      S_ISDIR(info.st_mode) ||
+      (S_ISLNK(info.st_mode) && stat(root.c_str(), &target) == 0 && S_ISDIR(target.st_mode));
   visit({.path = cleanPath(root), .relative = ".", .directory = directory, .symlink = false});
   if (directory) walkBelow(root, ".", visit);
 }

@@ -1,4 +1,4 @@
-#include "manifest/patterns.h"
+#include "store/patterns.h"
 
 namespace gantrix {
 

@@ -1,4 +1,4 @@
-#include "archive/scan.h"
+#include "manifest/scan.h"
 
 #include <array>
 #include <filesystem>
@@ -6,9 +6,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/error.h"
-#include "archive/paths.h"
-#include "archive/walk.h"
+#include "core/error.h"
+#include "sys/paths.h"
+#include "sys/walk.h"
 
 namespace gantrix {
 namespace {

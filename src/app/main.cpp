@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/console.h"
-#include "app/error.h"
-#include "app/output.h"
 #include "app/root_command.h"
 #include "cli/command.h"
+#include "core/error.h"
+#include "run/output.h"
+#include "sys/console.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ int report(const gantrix::Error& error, bool json) {
 
 int main(int argc, char** argv) {
   if (gantrix::startedOutsideConsole()) {
-    std::cerr << "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n";
+    std::cerr
+        << "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n";
     std::this_thread::sleep_for(std::chrono::seconds(5));
     return 1;
   }

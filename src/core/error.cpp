@@ -1,8 +1,15 @@
-#include "app/error.h"
+#include "core/error.h"
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 namespace gantrix {
+
+const Json& ServiceFailure::data() const {
+  static const Json null;
+  return details ? *details : null;
+}
 
 Error::Error(ErrorKind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
 
@@ -15,9 +22,13 @@ Error Error::wrapped(std::string_view prefix) const {
   return outer;
 }
 
-Error usageError(std::string message) { return Error(ErrorKind::Usage, std::move(message)); }
+Error usageError(std::string message) {
+  return Error(ErrorKind::Usage, std::move(message));
+}
 
-Error plainError(std::string message) { return Error(ErrorKind::Plain, std::move(message)); }
+Error plainError(std::string message) {
+  return Error(ErrorKind::Plain, std::move(message));
+}
 
 Error networkError(std::string_view cause) {
   return Error(ErrorKind::Network, "network error: " + std::string(cause));
