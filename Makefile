@@ -1,42 +1,69 @@
 # The two entry points of the README: `make demo` and `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+DEV_BUILD  ?= build-dev
 JOBS       ?= $(shell nproc)
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: deps build build-asan demo test test-plain test-asan bench bench-upload clean
+# Ninja when it is there (scripts/install-deps installs it); ccache is picked
+# up by CMake itself.
+GENERATOR  := $(if $(shell command -v ninja),-G Ninja,)
+# Options that only add targets: switching them leaves the tool's objects as
+# they are, so the demo and the tests share one tree.
+configure   = cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
+
+.PHONY: deps build build-tests build-asan dev demo test test-plain test-asan check-layers check-format bench bench-upload clean
 
 deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_TESTS=OFF)
+	@cmake --build $(BUILD) -j $(JOBS)
+
+build-tests: deps
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_TESTS=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGANTRIX_SANITIZE=ON >/dev/null
+	@$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DGANTRIX_SANITIZE=ON -DGANTRIX_TESTS=ON)
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# A developer's tree: optimised with debug information, tests and benchmarks.
+dev: deps
+	@$(call configure,$(DEV_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGANTRIX_TESTS=ON -DGANTRIX_BENCH=ON)
+	@cmake --build $(DEV_BUILD) -j $(JOBS)
 
 demo: build
 	@scripts/demo $(BUILD)
 
-test-plain: build
+check-layers:
+	@scripts/check-layers src
+
+check-format: deps
+	@scripts/check-format
+
+test-plain: build-tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: build-asan
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-plain test-asan
+test: check-layers check-format test-plain test-asan
 
 # Archive benchmarks against the reference tools; BENCH_SIZE=64M for a quick run.
 BENCH_SIZE ?= 1G
-bench: build
+bench-tree: deps
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_BENCH=ON)
+	@cmake --build $(BUILD) -j $(JOBS)
+
+bench: bench-tree
 	@bench/run_archive_bench.sh $(BUILD) $(BENCH_SIZE)
 
 # addfiles end to end against the emulator, beside curl; BENCH_SIZE as above.
-bench-upload: build
+bench-upload: bench-tree
 	@bench/run_upload_bench.sh $(BUILD) $(BENCH_SIZE)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEV_BUILD)
