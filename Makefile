@@ -4,6 +4,9 @@ ASAN_BUILD ?= build-asan
 DEV_BUILD  ?= build-dev
 JOBS       ?= $(shell nproc)
 MAKEFLAGS  += --no-print-directory
+# Paths below the checkout are hashed relative to it, so worktrees and fresh
+# clones share one compiler cache.
+export CCACHE_BASEDIR := $(CURDIR)
 
 # Ninja when it is there (scripts/install-deps installs it); ccache is picked
 # up by CMake itself.
