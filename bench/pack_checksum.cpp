@@ -2,7 +2,7 @@
 //
 //   pack_checksum [--threads N] ARCHIVE DIR
 //
-// Every regular file below DIR, in walk order, goes through CreateZip, which
+// Every regular file below DIR, in walk order, goes through createZip, which
 // also computes the archive's SHA-256 while writing, with N deflate threads
 // (default: one per core). Prints one line:
 //   files=N input=BYTES archive=BYTES seconds=S sha256=HEX peak_rss_kib=K
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
       input += std::filesystem::file_size(entry.path);
     });
     auto start = std::chrono::steady_clock::now();
-    gantrix::ZipSummary summary = gantrix::CreateZip(argv[1], files, options);
+    gantrix::ZipSummary summary = gantrix::createZip(argv[1], files, options);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};

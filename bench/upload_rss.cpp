@@ -3,7 +3,7 @@
 //   upload_rss FILE
 //
 // A forked child serves one loopback connection and throws the body away;
-// the parent posts FILE with Client::PostMultipart and prints
+// the parent posts FILE with Client::postMultipart and prints
 //   sent=BYTES seconds=S peak_rss_kib=K
 // where the peak resident set is the parent's alone.
 #include <netinet/in.h>
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
                                 "bench-token", "bench-secret");
     auto start = std::chrono::steady_clock::now();
     gantrix::Json data =
-        client.PostMultipart(client.filesURL("/tool/upload/files"), {{"build_id", "bench"}},
-                             {{.Field = "file", .Path = argv[1]}});
+        client.postMultipart(client.filesURL("/tool/upload/files"), {{"build_id", "bench"}},
+                             {{.field = "file", .path = argv[1]}});
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};

@@ -105,7 +105,7 @@ void storeSet(ApiCall& call) {
                 {"pieces", (*body)["pieces"]},
                 {"bonus", (*body)["bonus"]}};
     if (set["uid"].get<std::string>().empty()) {
-      set["uid"] = randomUid();
+      set["uid"] = randomUID();
       sets.push_back(set);
       return call.ok(set, 201);
     }

@@ -107,19 +107,19 @@ Json newItem(const Json& body) {
   return item;
 }
 
-const Json* findItem(const Json& items, const Json& itemdefId) {
+const Json* findItem(const Json& items, const Json& itemdefID) {
   for (const Json& item : items)
-    if (item.value("itemdef_id", Json()) == itemdefId) return &item;
+    if (item.value("itemdef_id", Json()) == itemdefID) return &item;
   return nullptr;
 }
 
-Json* findItem(Json& items, const Json& itemdefId) {
-  return const_cast<Json*>(findItem(static_cast<const Json&>(items), itemdefId));
+Json* findItem(Json& items, const Json& itemdefID) {
+  return const_cast<Json*>(findItem(static_cast<const Json&>(items), itemdefID));
 }
 
-size_t itemInsertPosition(const Json& items, const Json& itemdefId) {
+size_t itemInsertPosition(const Json& items, const Json& itemdefID) {
   size_t position = 0;
-  while (position < items.size() && items[position].value("itemdef_id", Json()) < itemdefId)
+  while (position < items.size() && items[position].value("itemdef_id", Json()) < itemdefID)
     ++position;
   return position;
 }

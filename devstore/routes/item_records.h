@@ -20,10 +20,10 @@ std::string itemWriteProblem(const Json& body, bool creating);
 Json newItem(const Json& body);
 
 // The stored item with that id, or null (a pointer into `items`).
-Json* findItem(Json& items, const Json& itemdefId);
-const Json* findItem(const Json& items, const Json& itemdefId);
+Json* findItem(Json& items, const Json& itemdefID);
+const Json* findItem(const Json& items, const Json& itemdefID);
 
 // Where a new id goes so the list stays sorted.
-size_t itemInsertPosition(const Json& items, const Json& itemdefId);
+size_t itemInsertPosition(const Json& items, const Json& itemdefID);
 
 }  // namespace devstore

@@ -107,7 +107,7 @@ int64_t galleryMax(Json& state) {
 }
 
 // The slot check's refusal, or nothing when the image fits the slot.
-std::optional<std::string> slotProblem(const UploadedFile& file, const gantrix::imageSlot& slot) {
+std::optional<std::string> slotProblem(const UploadedFile& file, const gantrix::ImageSlot& slot) {
   gantrix::MemoryImageBytes bytes(file.bytes);
   try {
     gantrix::checkImageContent(file.filename, bytes, file.size, slot);
@@ -162,7 +162,7 @@ std::optional<int64_t> positionOf(const MediaForm& form) {
 // The reason a well-formed upload cannot be taken as a whole, judged before
 // the state is looked at; every file is checked against the kind's slot.
 std::optional<Reply> uploadRefusal(const MediaForm& form, const std::string& kind) {
-  const gantrix::imageSlot* slot = gantrix::slotOfKind(kind);
+  const gantrix::ImageSlot* slot = gantrix::slotOfKind(kind);
   if (slot == nullptr)
     return errorReply(400, kBadMediaRequest, "kind must be cover, thumbnail or gallery");
   if (!positionOf(form)) return errorReply(400, kBadMediaRequest, "position must be a number");

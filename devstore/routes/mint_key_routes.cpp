@@ -71,7 +71,7 @@ void createKey(ApiCall& call) {
   if (std::string problem = nameProblem(*body); !problem.empty())
     return call.fail(400, kBadRequest, problem);
   std::string secret = randomSecret(kSecretLength);
-  Json key = {{"uid", randomUid()},
+  Json key = {{"uid", randomUID()},
               {"name", (*body)["name"]},
               {"prefix", secret.substr(0, kPrefixLength)},
               {"created_at", nowText()},

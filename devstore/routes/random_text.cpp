@@ -18,7 +18,7 @@ void randomBytes(unsigned char* bytes, size_t count) {
 
 }  // namespace
 
-std::string randomUid() {
+std::string randomUID() {
   std::array<unsigned char, 16> bytes{};
   randomBytes(bytes.data(), bytes.size());
   bytes[6] = (bytes[6] & 0x0F) | 0x40;  // version 4

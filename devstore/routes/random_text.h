@@ -7,7 +7,7 @@
 namespace devstore {
 
 // A random (version 4) UUID in lower case.
-std::string randomUid();
+std::string randomUID();
 // `length` characters of A-Z, a-z and 0-9, uniformly chosen.
 std::string randomSecret(size_t length);
 // The current time as RFC 3339 in UTC, to the second.

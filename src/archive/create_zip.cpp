@@ -105,7 +105,7 @@ ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& fil
 
 }  // namespace
 
-ZipSummary CreateZip(FileHandle& archive, const std::vector<std::string>& files,
+ZipSummary createZip(FileHandle& archive, const std::vector<std::string>& files,
                      const ZipOptions& options) {
   std::vector<std::string> names = zipEntryNames(files);
   step("failed to create zip file", [&] {
@@ -115,7 +115,7 @@ ZipSummary CreateZip(FileHandle& archive, const std::vector<std::string>& files,
   return writeArchive(archive, files, names, options);
 }
 
-ZipSummary CreateZip(const std::string& archivePath, const std::vector<std::string>& files,
+ZipSummary createZip(const std::string& archivePath, const std::vector<std::string>& files,
                      const ZipOptions& options) {
   std::vector<std::string> names = zipEntryNames(files);
   FileHandle archive =

@@ -29,12 +29,12 @@ struct ZipOptions {
 // %w", "failed to create file in zip for %s: %w", "failed to copy file %s to
 // zip: %w", "failed to finish the zip: %w". A failure leaves a partial file
 // that the caller removes; only a returned summary means a complete archive.
-ZipSummary CreateZip(const std::string& archivePath, const std::vector<std::string>& files,
+ZipSummary createZip(const std::string& archivePath, const std::vector<std::string>& files,
                      const ZipOptions& options = {});
 
 // The same into a file that is already open for writing (a TempFile's, so the
 // path is never reopened); it is truncated first and left open.
-ZipSummary CreateZip(FileHandle& archive, const std::vector<std::string>& files,
+ZipSummary createZip(FileHandle& archive, const std::vector<std::string>& files,
                      const ZipOptions& options = {});
 
 }  // namespace gantrix

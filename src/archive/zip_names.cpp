@@ -154,7 +154,7 @@ bool withinDir(const std::string& path, const std::string& dir) {
   return *relative != ".." && relative->rfind("../", 0) != 0;
 }
 
-void ValidateFiles(const std::vector<std::string>& files) {
+void validateFiles(const std::vector<std::string>& files) {
   for (const std::string& path : files) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)

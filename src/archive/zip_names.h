@@ -11,7 +11,7 @@ namespace gantrix {
 // Fails with "file does not exist: %s" for the first listed path that does
 // not exist. Other failures (no permission, a directory) are left for the
 // packing step to report.
-void ValidateFiles(const std::vector<std::string>& files);
+void validateFiles(const std::vector<std::string>& files);
 
 // One entry name per file, in list order: each path relative to the deepest
 // directory holding every file, with "/" separators. Fails when two names

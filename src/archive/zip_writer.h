@@ -1,6 +1,6 @@
 // Writing a ZIP archive on the calling thread: the framing of ZipFramer
 // around data from an EntryCompressor, through a buffered output that
-// checksums every byte on its way to the file. CreateZip packs in parallel
+// checksums every byte on its way to the file. createZip packs in parallel
 // instead (pack_pipeline.h); this is the plain form of the same archive.
 #pragma once
 

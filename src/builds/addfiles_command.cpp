@@ -25,47 +25,47 @@ namespace {
 
 std::vector<std::string> listedFiles(const FilesAsset& asset) {
   std::vector<std::string> files;
-  for (const FileEntry& entry : asset.Files) files.push_back(entry.File);
+  for (const FileEntry& entry : asset.files) files.push_back(entry.file);
   return files;
 }
 
 void validateListedFiles(std::ostream& progress, const std::vector<std::string>& files) {
   progress << "Validating files...\n";
   try {
-    ValidateFiles(files);
+    validateFiles(files);
   } catch (const Error& error) {
     throw usageError(error.text());
   }
   progress << fmt::format("All {} files validated\n", files.size());
 }
 
-buildResult uploadArchive(Context& context, net::Client& client, const FilesAsset& asset,
+BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsset& asset,
                           const std::string& archivePath, const ZipSummary& summary) {
   std::ostream& progress = context.progress();
   Json build = platformBuild(client, asset, progress);
   std::string buildID = buildIDOf(build);
-  printBuildIDs(progress, build, asset.OS, asset.Arch, asset.Channel);
+  printBuildIDs(progress, build, asset.os, asset.arch, asset.channel);
   progress << "Uploading file...\n";
   Json reply = net::uploadBuildFile(client, progress,
                                     {.path = archivePath,
                                      .size = summary.size,
                                      .checksum = summary.sha256,
                                      .buildID = buildID,
-                                     .os = asset.OS,
-                                     .arch = asset.Arch,
-                                     .channel = asset.Channel,
-                                     .app = appID(asset.App)});
+                                     .os = asset.os,
+                                     .arch = asset.arch,
+                                     .channel = asset.channel,
+                                     .app = appID(asset.app)});
   std::string fileUID = textOf(reply, "file_uid");
   progress << fmt::format("File uploaded. File UID: {}, status: {}\n", fileUID,
                           textOf(reply, "status"));
-  return {.BuildID = buildID,
-          .AppID = textOf(build, "app_id"),
-          .App = appID(asset.App),
-          .OS = asset.OS,
-          .Arch = asset.Arch,
-          .Channel = asset.Channel,
-          .FileUID = fileUID,
-          .Checksum = summary.sha256};
+  return {.buildID = buildID,
+          .appID = textOf(build, "app_id"),
+          .app = appID(asset.app),
+          .os = asset.os,
+          .arch = asset.arch,
+          .channel = asset.channel,
+          .fileUID = fileUID,
+          .checksum = summary.sha256};
 }
 
 void applyOptions(const cli::OptionValues& options, FilesAsset& asset) {
@@ -73,35 +73,35 @@ void applyOptions(const cli::OptionValues& options, FilesAsset& asset) {
     std::string value = options.text(name);
     if (!value.empty()) field = value;
   };
-  replace("os", asset.OS);
-  replace("arch", asset.Arch);
-  replace("channel", asset.Channel);
-  replace("engine-version", asset.EngineVersion);
-  replace("symbols", asset.Symbols);
-  asset.App = appFromCmd(options, asset.App);
+  replace("os", asset.os);
+  replace("arch", asset.arch);
+  replace("channel", asset.channel);
+  replace("engine-version", asset.engineVersion);
+  replace("symbols", asset.symbols);
+  asset.app = appFromCmd(options, asset.app);
 }
 
 void runAddfiles(Context& context) {
   std::string assetPath = context.options().text("asset");
-  ParsedConfig config = ParseYAML(assetPath, context.err());
-  if (config.Spec != "addfiles")
+  ParsedConfig config = parseYAML(assetPath, context.err());
+  if (config.spec != "addfiles")
     throw usageError(fmt::format("{} has spec {}; gantrix addfiles needs spec: addfiles", assetPath,
-                                 quoted(config.Spec)));
-  if (config.FilesAsset) applyOptions(context.options(), *config.FilesAsset);
+                                 quoted(config.spec)));
+  if (config.filesAsset) applyOptions(context.options(), *config.filesAsset);
   net::Client client = deployClient(context);
-  ProcessFiles(context, client, config);
+  processFiles(context, client, config);
 }
 
 }  // namespace
 
-void ProcessFiles(Context& context, net::Client& client, ParsedConfig& config) {
-  if (!config.FilesAsset) throw usageError("files asset is missing");
-  FilesAsset& asset = *config.FilesAsset;
+void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
+  if (!config.filesAsset) throw usageError("files asset is missing");
+  FilesAsset& asset = *config.filesAsset;
   validateFilesAsset(asset);
   std::ostream& progress = context.progress();
   std::vector<std::string> files = listedFiles(asset);
   validateListedFiles(progress, files);
-  if (!asset.Symbols.empty()) prepareSymbols(asset.Symbols).cleanup();
+  if (!asset.symbols.empty()) prepareSymbols(asset.symbols).cleanup();
 
   TempFile archive = createArchiveFile();
   progress << "Creating zip file...\n";
@@ -110,12 +110,12 @@ void ProcessFiles(Context& context, net::Client& client, ParsedConfig& config) {
   progress << "Calculating checksum...\n";
   progress << fmt::format("Checksum: {} ({})\n", summary.sha256, sizeText(summary.size));
 
-  buildResult result = uploadArchive(context, client, asset, archive.path(), summary);
+  BuildResult result = uploadArchive(context, client, asset, archive.path(), summary);
   archive.remove();  // before the symbols: a build archive can take gigabytes
-  if (!asset.Symbols.empty()) {
-    Json reply = uploadSymbols(client, progress, result.BuildID, asset.Symbols);
-    result.Symbols = int64Of(member(reply, "count"));
-    progress << fmt::format("Uploaded {} symbol file(s).\n", result.Symbols);
+  if (!asset.symbols.empty()) {
+    Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols);
+    result.symbols = int64Of(member(reply, "count"));
+    progress << fmt::format("Uploaded {} symbol file(s).\n", result.symbols);
   }
   progress << "Upload completed successfully\n";
   if (context.json())

@@ -13,6 +13,6 @@ cli::Command addfilesCommand();
 
 // Checks the asset, the files and the symbols, packs the archive, finds or
 // creates the build, uploads the archive and then the symbols.
-void ProcessFiles(Context& context, net::Client& client, ParsedConfig& config);
+void processFiles(Context& context, net::Client& client, ParsedConfig& config);
 
 }  // namespace gantrix

@@ -24,7 +24,7 @@ TempFile createArchiveFile() {
 ZipSummary packBuildFiles(TempFile& archive, const std::vector<std::string>& files) {
   ZipSummary summary;
   try {
-    summary = CreateZip(archive.file(), files);
+    summary = createZip(archive.file(), files);
   } catch (const Error& error) {
     throw usageError("failed to create zip: " + error.text());
   }

@@ -36,25 +36,25 @@ void checkSymbols(const std::string& path, size_t platforms) {
   prepareSymbols(path).cleanup();
 }
 
-buildResult createBuild(Context& context, net::Client& client, const BuildAsset& asset,
+BuildResult createBuild(Context& context, net::Client& client, const BuildAsset& asset,
                         const PlatformSpec& platform) {
   Json body = buildRequestBody(asset, platform);
   context.progress() << "Uploading build information...\n";
-  Json reply = client.PostJSON("/tool/upload/build", body);
+  Json reply = client.postJSON("/tool/upload/build", body);
   std::string id = buildIDOf(reply);
   if (id.empty()) throw net::apiError(200, 0, "the service did not return a build_id");
-  printBuildIDs(context.progress(), reply, platform.OS, platform.Arch, platform.Channel);
-  return {.BuildID = id,
-          .AppID = textOf(reply, "app_id"),
-          .App = appID(asset.App),
-          .OS = platform.OS,
-          .Arch = platform.Arch,
-          .Channel = platform.Channel};
+  printBuildIDs(context.progress(), reply, platform.os, platform.arch, platform.channel);
+  return {.buildID = id,
+          .appID = textOf(reply, "app_id"),
+          .app = appID(asset.app),
+          .os = platform.os,
+          .arch = platform.arch,
+          .channel = platform.channel};
 }
 
-Json resultJSON(const std::vector<buildResult>& results, const std::optional<mediaState>& media) {
+Json resultJSON(const std::vector<BuildResult>& results, const std::optional<MediaState>& media) {
   Json builds = Json::array();
-  for (const buildResult& result : results) builds.push_back(buildResultJSON(result));
+  for (const BuildResult& result : results) builds.push_back(buildResultJSON(result));
   Json json = Json::object();
   json["builds"] = std::move(builds);
   if (media) json["media"] = mediaJSON(*media);
@@ -70,63 +70,63 @@ void applyOptions(const cli::OptionValues& options, const std::string& assetPath
   std::string arch = options.text("arch");
   std::string channel = options.text("channel");
   if (!os.empty() || !arch.empty() || !channel.empty()) {
-    asset.Platforms.clear();
-    if (!os.empty()) asset.OS = os;
-    if (!arch.empty()) asset.Arch = arch;
-    if (!channel.empty()) asset.Channel = channel;
-    if (asset.OS.empty())
+    asset.platforms.clear();
+    if (!os.empty()) asset.os = os;
+    if (!arch.empty()) asset.arch = arch;
+    if (!channel.empty()) asset.channel = channel;
+    if (asset.os.empty())
       throw usageError(fmt::format("--arch and --channel need --os (or os in {})", assetPath));
   }
   std::string engineVersion = options.text("engine-version");
-  if (!engineVersion.empty()) asset.EngineVersion = engineVersion;
+  if (!engineVersion.empty()) asset.engineVersion = engineVersion;
   std::string symbols = options.text("symbols");
-  if (!symbols.empty()) asset.Symbols = symbols;
-  asset.App = appFromCmd(options, asset.App);
+  if (!symbols.empty()) asset.symbols = symbols;
+  asset.app = appFromCmd(options, asset.app);
 }
 
 void runBuild(Context& context) {
   std::string assetPath = context.options().text("asset");
-  ParsedConfig config = ParseYAML(assetPath, context.err());
-  if (config.Spec != "build")
+  ParsedConfig config = parseYAML(assetPath, context.err());
+  if (config.spec != "build")
     throw usageError(fmt::format("{} has spec {}; gantrix build needs spec: build", assetPath,
-                                 quoted(config.Spec)));
-  if (config.BuildAsset) applyOptions(context.options(), assetPath, *config.BuildAsset);
+                                 quoted(config.spec)));
+  if (config.buildAsset) applyOptions(context.options(), assetPath, *config.buildAsset);
   net::Client client = deployClient(context);
-  ProcessBuild(context, client, config);
+  processBuild(context, client, config);
 }
 
 }  // namespace
 
 std::vector<PlatformSpec> buildPlatforms(const BuildAsset& asset) {
   std::vector<PlatformSpec> platforms;
-  for (const PlatformSpec& entry : asset.Platforms) {
-    if (entry.OS.empty()) continue;
+  for (const PlatformSpec& entry : asset.platforms) {
+    if (entry.os.empty()) continue;
     platforms.push_back(
-        {entry.OS, orDefault(entry.Arch, "x86_64"), orDefault(entry.Channel, "stable")});
+        {entry.os, orDefault(entry.arch, "x86_64"), orDefault(entry.channel, "stable")});
   }
   if (!platforms.empty()) return platforms;
-  if (!asset.OS.empty())
-    return {{asset.OS, orDefault(asset.Arch, "x86_64"), orDefault(asset.Channel, "stable")}};
+  if (!asset.os.empty())
+    return {{asset.os, orDefault(asset.arch, "x86_64"), orDefault(asset.channel, "stable")}};
   return {PlatformSpec{}};
 }
 
-void ProcessBuild(Context& context, net::Client& client, ParsedConfig& config) {
-  if (!config.BuildAsset) throw usageError("build asset is missing");
-  BuildAsset& asset = *config.BuildAsset;
+void processBuild(Context& context, net::Client& client, ParsedConfig& config) {
+  if (!config.buildAsset) throw usageError("build asset is missing");
+  BuildAsset& asset = *config.buildAsset;
   validateBuildAsset(asset);
   std::vector<PlatformSpec> platforms = buildPlatforms(asset);
-  if (!asset.Symbols.empty()) checkSymbols(asset.Symbols, platforms.size());
+  if (!asset.symbols.empty()) checkSymbols(asset.symbols, platforms.size());
   checkBuildImages(asset);
 
-  std::vector<buildResult> results;
+  std::vector<BuildResult> results;
   for (const PlatformSpec& platform : platforms)
     results.push_back(createBuild(context, client, asset, platform));
-  if (!asset.Symbols.empty()) {
-    Json reply = uploadSymbols(client, context.progress(), results.front().BuildID, asset.Symbols);
-    results.front().Symbols = int64Of(member(reply, "count"));
-    context.progress() << fmt::format("Uploaded {} symbol file(s).\n", results.front().Symbols);
+  if (!asset.symbols.empty()) {
+    Json reply = uploadSymbols(client, context.progress(), results.front().buildID, asset.symbols);
+    results.front().symbols = int64Of(member(reply, "count"));
+    context.progress() << fmt::format("Uploaded {} symbol file(s).\n", results.front().symbols);
   }
-  std::optional<mediaState> media;
+  std::optional<MediaState> media;
   if (hasBuildImages(asset)) {
     media = uploadBuildImages(client, asset, context.progress());
     if (media && !context.json()) printMedia(context.progress(), *media);

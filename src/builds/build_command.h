@@ -20,6 +20,6 @@ std::vector<PlatformSpec> buildPlatforms(const BuildAsset& asset);
 
 // Checks everything local (asset, symbols, images), then creates the builds,
 // uploads the symbols and the images, and reports the result.
-void ProcessBuild(Context& context, net::Client& client, ParsedConfig& config);
+void processBuild(Context& context, net::Client& client, ParsedConfig& config);
 
 }  // namespace gantrix

@@ -6,20 +6,20 @@
 
 namespace gantrix {
 
-Json buildResultJSON(const buildResult& result) {
+Json buildResultJSON(const BuildResult& result) {
   Json json = Json::object();
-  json["build_id"] = result.BuildID;
+  json["build_id"] = result.buildID;
   auto text = [&json](const char* key, const std::string& value) {
     if (!value.empty()) json[key] = value;
   };
-  text("app_id", result.AppID);
-  text("app", result.App);
-  text("os", result.OS);
-  text("arch", result.Arch);
-  text("channel", result.Channel);
-  if (result.Symbols != 0) json["symbols"] = result.Symbols;
-  text("file_uid", result.FileUID);
-  text("checksum", result.Checksum);
+  text("app_id", result.appID);
+  text("app", result.app);
+  text("os", result.os);
+  text("arch", result.arch);
+  text("channel", result.channel);
+  if (result.symbols != 0) json["symbols"] = result.symbols;
+  text("file_uid", result.fileUID);
+  text("checksum", result.checksum);
   return json;
 }
 

@@ -12,20 +12,20 @@
 namespace gantrix {
 
 // One build of a run, as the JSON result lists it.
-struct buildResult {
-  std::string BuildID;
-  std::string AppID;
-  std::string App;
-  std::string OS;
-  std::string Arch;
-  std::string Channel;
-  int64_t Symbols = 0;
-  std::string FileUID;
-  std::string Checksum;
+struct BuildResult {
+  std::string buildID;
+  std::string appID;
+  std::string app;
+  std::string os;
+  std::string arch;
+  std::string channel;
+  int64_t symbols = 0;
+  std::string fileUID;
+  std::string checksum;
 };
 
 // The record in declared order; members other than build_id only when set.
-Json buildResultJSON(const buildResult& result);
+Json buildResultJSON(const BuildResult& result);
 
 // A member's text, or "" when it is absent or not a text.
 std::string textOf(const Json& object, std::string_view key);

@@ -10,31 +10,31 @@ namespace gantrix {
 namespace {
 
 // Every image the asset names, with its slot, in the order they are checked.
-std::vector<slotImage> buildImages(const BuildAsset& asset) {
-  std::vector<slotImage> images;
-  if (asset.Media) {
-    const MediaSpec& media = *asset.Media;
-    if (!media.Cover.empty()) images.push_back({media.Cover, kCoverSlot});
-    if (!media.Thumbnail.empty()) images.push_back({media.Thumbnail, kThumbnailSlot});
-    for (const std::string& path : media.Gallery) images.push_back({path, kScreenshotSlot});
+std::vector<SlotImage> buildImages(const BuildAsset& asset) {
+  std::vector<SlotImage> images;
+  if (asset.media) {
+    const MediaSpec& media = *asset.media;
+    if (!media.cover.empty()) images.push_back({media.cover, kCoverSlot});
+    if (!media.thumbnail.empty()) images.push_back({media.thumbnail, kThumbnailSlot});
+    for (const std::string& path : media.gallery) images.push_back({path, kScreenshotSlot});
   }
-  for (const std::string& path : asset.Images) images.push_back({path, kScreenshotSlot});
+  for (const std::string& path : asset.images) images.push_back({path, kScreenshotSlot});
   return images;
 }
 
 }  // namespace
 
 bool hasBuildImages(const BuildAsset& asset) {
-  return !asset.Images.empty() || !mediaEmpty(asset.Media);
+  return !asset.images.empty() || !mediaEmpty(asset.media);
 }
 
 void checkBuildImages(const BuildAsset& asset) {
-  for (const slotImage& image : buildImages(asset)) checkImage(image.path, image.slot);
+  for (const SlotImage& image : buildImages(asset)) checkImage(image.path, image.slot);
 }
 
-std::optional<mediaState> uploadBuildImages(net::Client& client, const BuildAsset& asset,
+std::optional<MediaState> uploadBuildImages(net::Client& client, const BuildAsset& asset,
                                             std::ostream& progress) {
-  return uploadMediaSpec(client, asset.Media, asset.Images, progress);
+  return uploadMediaSpec(client, asset.media, asset.images, progress);
 }
 
 }  // namespace gantrix

@@ -20,7 +20,7 @@ bool hasBuildImages(const BuildAsset& asset);
 void checkBuildImages(const BuildAsset& asset);
 
 // Uploads them; gives the media state the service answered last.
-std::optional<mediaState> uploadBuildImages(net::Client& client, const BuildAsset& asset,
+std::optional<MediaState> uploadBuildImages(net::Client& client, const BuildAsset& asset,
                                             std::ostream& progress);
 
 }  // namespace gantrix

@@ -5,9 +5,9 @@ namespace {
 
 // app only with an id, app_name only beside it.
 void addApp(Json& body, const std::optional<AppSpec>& app) {
-  if (!app || app->ID.empty()) return;
-  body["app"] = app->ID;
-  if (!app->Name.empty()) body["app_name"] = app->Name;
+  if (!app || app->id.empty()) return;
+  body["app"] = app->id;
+  if (!app->name.empty()) body["app_name"] = app->name;
 }
 
 void addIfSet(Json& body, const char* key, const std::string& value) {
@@ -17,7 +17,7 @@ void addIfSet(Json& body, const char* key, const std::string& value) {
 Json changelogItems(const std::vector<ChangelogEntry>& changelog) {
   Json items = Json::array();
   for (const ChangelogEntry& entry : changelog)
-    items.push_back({{"title", entry.Title}, {"description", entry.Description}});
+    items.push_back({{"title", entry.title}, {"description", entry.description}});
   return items;
 }
 
@@ -25,36 +25,36 @@ Json changelogItems(const std::vector<ChangelogEntry>& changelog) {
 
 Json buildRequestBody(const BuildAsset& asset, const PlatformSpec& platform) {
   Json body = Json::object();
-  body["build"] = asset.Title.empty() ? asset.Version : asset.Title;
-  body["build_type"] = asset.Type;
-  body["version"] = asset.Version;
-  body["title"] = asset.Title;
-  body["description"] = asset.Description;
-  if (!platform.OS.empty()) {
-    body["os"] = platform.OS;
-    body["arch"] = platform.Arch;
-    body["channel"] = platform.Channel;
+  body["build"] = asset.title.empty() ? asset.version : asset.title;
+  body["build_type"] = asset.type;
+  body["version"] = asset.version;
+  body["title"] = asset.title;
+  body["description"] = asset.description;
+  if (!platform.os.empty()) {
+    body["os"] = platform.os;
+    body["arch"] = platform.arch;
+    body["channel"] = platform.channel;
   }
-  addIfSet(body, "engine_version", asset.EngineVersion);
-  addApp(body, asset.App);
-  addIfSet(body, "demo_url", asset.Video);
-  if (!asset.Changelog.empty()) body["changelog_items"] = changelogItems(asset.Changelog);
+  addIfSet(body, "engine_version", asset.engineVersion);
+  addApp(body, asset.app);
+  addIfSet(body, "demo_url", asset.video);
+  if (!asset.changelog.empty()) body["changelog_items"] = changelogItems(asset.changelog);
   return sortedKeys(std::move(body));
 }
 
 Json filesBuildBody(const FilesAsset& asset) {
-  std::string name = asset.Version + " " + asset.OS + "/" + asset.Arch;
+  std::string name = asset.version + " " + asset.os + "/" + asset.arch;
   Json body = Json::object();
   body["build"] = name;
-  body["build_type"] = asset.Type;
-  body["version"] = asset.Version;
-  body["os"] = asset.OS;
-  body["arch"] = asset.Arch;
-  body["channel"] = asset.Channel;
+  body["build_type"] = asset.type;
+  body["version"] = asset.version;
+  body["os"] = asset.os;
+  body["arch"] = asset.arch;
+  body["channel"] = asset.channel;
   body["title"] = name;
   body["description"] = name;
-  addIfSet(body, "engine_version", asset.EngineVersion);
-  addApp(body, asset.App);
+  addIfSet(body, "engine_version", asset.engineVersion);
+  addApp(body, asset.app);
   return sortedKeys(std::move(body));
 }
 

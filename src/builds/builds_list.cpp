@@ -69,7 +69,7 @@ void runBuildsList(Context& context) {
   ListRequest request = checkedRequest(context.options());
   std::string query = buildsQuery(request.filter, request.version, request.page, request.pageSize);
   net::Client client = deployClient(context);
-  Json data = client.GetJSON("/tool/builds?" + query);
+  Json data = client.getJSON("/tool/builds?" + query);
   if (!context.json()) {
     printBuilds(context.progress(), data);
     return;
@@ -120,9 +120,9 @@ cli::Command listCommand() {
 std::string buildsQuery(const PlatformSpec& filter, const std::string& version, int page,
                         int pageSize) {
   FormValues values;
-  if (!filter.Arch.empty()) values["arch"] = {filter.Arch};
-  if (!filter.Channel.empty()) values["channel"] = {filter.Channel};
-  if (!filter.OS.empty()) values["os"] = {filter.OS};
+  if (!filter.arch.empty()) values["arch"] = {filter.arch};
+  if (!filter.channel.empty()) values["channel"] = {filter.channel};
+  if (!filter.os.empty()) values["os"] = {filter.os};
   values["page"] = {std::to_string(page)};
   values["page_size"] = {std::to_string(pageSize)};
   if (!version.empty()) values["version"] = {version};

@@ -22,7 +22,7 @@ bool textEquals(const Json& build, const char* key, const std::string& wanted) {
 Json createPlatformBuild(net::Client& client, const FilesAsset& asset, std::ostream& progress) {
   Json body = filesBuildBody(asset);
   progress << "Creating platform build...\n";
-  Json reply = client.PostJSON("/tool/upload/build", body);
+  Json reply = client.postJSON("/tool/upload/build", body);
   if (buildIDOf(reply).empty())
     throw net::apiError(200, 0, "the service did not return a build_id");
   return reply;
@@ -55,7 +55,7 @@ std::optional<Json> findBuild(net::Client& client, const std::string& type,
                               const std::string& channel) {
   Json data;
   try {
-    data = client.GetJSON("/tool/builds?" + lookupQuery(version, app, os, arch, channel));
+    data = client.getJSON("/tool/builds?" + lookupQuery(version, app, os, arch, channel));
   } catch (const std::exception&) {
     return std::nullopt;  // a lookup that fails only means a new build
   }
@@ -67,17 +67,17 @@ std::optional<Json> findBuild(net::Client& client, const std::string& type,
 }
 
 Json platformBuild(net::Client& client, const FilesAsset& asset, std::ostream& progress) {
-  std::optional<Json> found = findBuild(client, asset.Type, asset.Version, appID(asset.App),
-                                        asset.OS, asset.Arch, asset.Channel);
+  std::optional<Json> found = findBuild(client, asset.type, asset.version, appID(asset.app),
+                                        asset.os, asset.arch, asset.channel);
   if (!found) return createPlatformBuild(client, asset, progress);
-  progress << fmt::format("Using the existing {} build for {}/{} ({}).\n", asset.Version, asset.OS,
-                          asset.Arch, asset.Channel);
+  progress << fmt::format("Using the existing {} build for {}/{} ({}).\n", asset.version, asset.os,
+                          asset.arch, asset.channel);
   std::string registered = textOf(*found, "engine_version");
-  if (!asset.EngineVersion.empty() && asset.EngineVersion != registered)
+  if (!asset.engineVersion.empty() && asset.engineVersion != registered)
     progress << fmt::format(
         "Warning: engine_version {} differs from the registered build's {}; set it in build.yml "
         "and run gantrix build to change it.\n",
-        asset.EngineVersion, quoted(registered));
+        asset.engineVersion, quoted(registered));
   return *found;
 }
 

@@ -47,7 +47,7 @@ void printInfo(std::ostream& out, const Json& data) {
 
 void runInfo(Context& context) {
   net::Client client = deployClient(context);
-  Json data = client.GetJSON("/tool/info");
+  Json data = client.getJSON("/tool/info");
   if (context.json()) {
     Json result = Json::object();
     result["info"] = std::move(data);

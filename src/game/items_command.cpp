@@ -31,7 +31,7 @@ cli::Option itemdefOption(bool required) {
 
 void runItemsList(Context& context) {
   net::Client client = deployClient(context);
-  Json data = client.GetJSON(pagePath("/tool/items", context.options().text("cursor")));
+  Json data = client.getJSON(pagePath("/tool/items", context.options().text("cursor")));
   relay(context, data, printItemsPage);
 }
 
@@ -66,15 +66,15 @@ void runItemsIcon(Context& context) {
   int64_t itemdef = context.options().int64("itemdef");
   std::string path = context.options().text("file");
   checkIconFile(path);
-  Json data = client.PostMultipart(client.buildURL("/tool/items/icon"),
-                                   {{.Name = "itemdef_id", .Value = std::to_string(itemdef)}},
-                                   {{.Field = "file", .Path = path}});
+  Json data = client.postMultipart(client.buildURL("/tool/items/icon"),
+                                   {{.name = "itemdef_id", .value = std::to_string(itemdef)}},
+                                   {{.field = "file", .path = path}});
   relay(context, data, printItemIcon);
 }
 
 void runItemsSchema(Context& context) {
   net::Client client = deployClient(context);
-  Json data = client.PostJSON("/tool/items/schema", {{"mode", context.options().text("mode")}});
+  Json data = client.postJSON("/tool/items/schema", {{"mode", context.options().text("mode")}});
   relay(context, data, printItemSchema);
 }
 
@@ -87,7 +87,7 @@ void runItemsGive(Context& context) {
                {"quantity", options.integer("quantity")},
                {"recipients", recipients},
                {"request_id", options.text("request")}};
-  relay(context, client.PostJSON("/tool/items/give", body), printItemGift);
+  relay(context, client.postJSON("/tool/items/give", body), printItemGift);
 }
 
 void runItemsSet(Context& context) {
@@ -97,7 +97,7 @@ void runItemsSet(Context& context) {
                {"name", options.text("name")},
                {"pieces", jsonRaw(options.text("pieces"))},
                {"uid", options.text("uid")}};
-  relay(context, client.PostJSON("/tool/items/sets", body), printItemSet);
+  relay(context, client.postJSON("/tool/items/sets", body), printItemSet);
 }
 
 cli::Command listCommand() {

@@ -39,12 +39,12 @@ void set(Context& context) {
 }  // namespace
 
 void runLobbyList(Context& context, net::Client& client) {
-  relay(context, client.GetJSON("/tool/lobby"),
+  relay(context, client.getJSON("/tool/lobby"),
         [](std::ostream& out, const Json& data) { out << valueText(data) << '\n'; });
 }
 
 void runLobbyStatus(Context& context, net::Client& client) {
-  relay(context, client.GetJSON("/tool/lobby/status"), [](std::ostream& out, const Json& data) {
+  relay(context, client.getJSON("/tool/lobby/status"), [](std::ostream& out, const Json& data) {
     out << fmt::format("active {} load {} matches {}\n", text(data, "active_checksum"),
                        text(data, "load_status"), text(data, "matches_latest"));
   });
@@ -53,7 +53,7 @@ void runLobbyStatus(Context& context, net::Client& client) {
 void runLobbySet(Context& context, net::Client& client, std::string_view enabled,
                  std::string_view type, std::string_view ice) {
   Json body = lobbySetBody(enabled, type, ice);
-  relay(context, client.PutJSON("/tool/lobby", body), [](std::ostream& out, const Json& data) {
+  relay(context, client.putJSON("/tool/lobby", body), [](std::ostream& out, const Json& data) {
     out << fmt::format("lobby enabled {} type {} ice {}\n", text(data, "enabled"),
                        text(data, "lobby_type"), text(data, "ice_enabled"));
   });

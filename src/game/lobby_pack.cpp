@@ -36,8 +36,8 @@ std::string nameOf(const std::string& relative) {
 
 }  // namespace
 
-std::vector<lobbyFile> lobbyLuaFiles(const std::string& dir) {
-  std::vector<lobbyFile> pack;
+std::vector<LobbyFile> lobbyLuaFiles(const std::string& dir) {
+  std::vector<LobbyFile> pack;
   walkTree(dir, [&](const WalkEntry& entry) {
     if (entry.directory) return;
     if (entry.relative == ".") throw usageError(fmt::format("{} is not a directory", dir));
@@ -49,9 +49,9 @@ std::vector<lobbyFile> lobbyLuaFiles(const std::string& dir) {
   return pack;
 }
 
-std::vector<StoredZipEntry> measurePack(const std::vector<lobbyFile>& pack) {
+std::vector<StoredZipEntry> measurePack(const std::vector<LobbyFile>& pack) {
   std::vector<StoredZipEntry> entries;
-  for (const lobbyFile& file : pack) {
+  for (const LobbyFile& file : pack) {
     StoredZipEntry entry{.name = file.name};
     readChunks(file.path, [&entry](std::string_view bytes) {
       entry.size += bytes.size();
@@ -77,7 +77,7 @@ void checkPackLimits(const std::vector<StoredZipEntry>& entries) {
                                  sizeText(static_cast<int64_t>(size))));
 }
 
-void storedZip(const std::vector<lobbyFile>& pack, const std::vector<StoredZipEntry>& entries,
+void storedZip(const std::vector<LobbyFile>& pack, const std::vector<StoredZipEntry>& entries,
                const StoredZipWriter::Sink& sink) {
   StoredZipWriter writer(sink);
   for (size_t i = 0; i < pack.size(); ++i) {

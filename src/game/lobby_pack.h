@@ -11,7 +11,7 @@
 
 namespace gantrix {
 
-struct lobbyFile {
+struct LobbyFile {
   std::string name;  // relative to the pack directory, "/" as the separator
   std::string path;  // the directory joined with the name, to read it by
 };
@@ -20,10 +20,10 @@ struct lobbyFile {
 // whole pack with the usage error "lobby packs are Luau only; refused %s";
 // none at all is "no .lua files under %s" with `dir` as typed. Errors of the
 // walk come back unchanged.
-std::vector<lobbyFile> lobbyLuaFiles(const std::string& dir);
+std::vector<LobbyFile> lobbyLuaFiles(const std::string& dir);
 
 // Each script's archive entry: its name, size and CRC-32, read from disk.
-std::vector<StoredZipEntry> measurePack(const std::vector<lobbyFile>& pack);
+std::vector<StoredZipEntry> measurePack(const std::vector<LobbyFile>& pack);
 
 // The usage error for a pack the archive format cannot hold (65535 files,
 // names of 65535 bytes, under 4 GiB in all); nothing when it fits.
@@ -32,7 +32,7 @@ void checkPackLimits(const std::vector<StoredZipEntry>& entries);
 // The pack's archive into `sink`, each script read again as it is written:
 // the same names and contents always give the same bytes. Fails only when a
 // script cannot be read or no longer matches what measurePack found.
-void storedZip(const std::vector<lobbyFile>& pack, const std::vector<StoredZipEntry>& entries,
+void storedZip(const std::vector<LobbyFile>& pack, const std::vector<StoredZipEntry>& entries,
                const StoredZipWriter::Sink& sink);
 
 }  // namespace gantrix

@@ -59,7 +59,7 @@ class PackSink {
 
 void runLobbyPublish(Context& context, net::Client& client, const std::string& dir,
                      const std::string& lobbyType) {
-  std::vector<lobbyFile> pack = lobbyLuaFiles(dir);
+  std::vector<LobbyFile> pack = lobbyLuaFiles(dir);
   std::vector<StoredZipEntry> entries = measurePack(pack);
   checkPackLimits(entries);
 
@@ -68,10 +68,10 @@ void runLobbyPublish(Context& context, net::Client& client, const std::string& d
   storedZip(pack, entries, [&sink](std::string_view bytes) { sink.write(bytes); });
   std::string checksum = sink.finish();
 
-  Json data = client.PostMultipart(
+  Json data = client.postMultipart(
       client.filesURL("/tool/lobby/publish"),
-      {{.Name = "checksum", .Value = checksum}, {.Name = "lobby_type", .Value = lobbyType}},
-      {{.Field = "file", .Path = temp.path()}});
+      {{.name = "checksum", .value = checksum}, {.name = "lobby_type", .value = lobbyType}},
+      {{.field = "file", .path = temp.path()}});
   if (context.json()) {
     Json result = Json::object();
     result["checksum"] = checksum;

@@ -14,13 +14,13 @@ namespace {
 
 void runMintKeyList(Context& context) {
   net::Client client = deployClient(context);
-  Json data = client.GetJSON(pagePath("/tool/mint-keys", context.options().text("cursor")));
+  Json data = client.getJSON(pagePath("/tool/mint-keys", context.options().text("cursor")));
   relay(context, data, printMintKeysPage);
 }
 
 void runMintKeyCreate(Context& context) {
   net::Client client = deployClient(context);
-  Json data = client.PostJSON("/tool/mint-keys", {{"name", context.options().text("name")}});
+  Json data = client.postJSON("/tool/mint-keys", {{"name", context.options().text("name")}});
   relay(context, data, printMintKeyCreated);
 }
 

@@ -21,7 +21,7 @@ std::string readProgressFile(const std::string& path) {
 
 void runProgressShow(Context& context) {
   net::Client client = deployClient(context);
-  Json data = client.GetJSON("/tool/progress");
+  Json data = client.getJSON("/tool/progress");
   if (context.json())
     context.emit(data);
   else
@@ -37,7 +37,7 @@ void runApply(Context& context) {
 
 void runProgressApply(Context& context, net::Client& client, const std::string& path) {
   Json body = checkedProgressBody(parseProgressFile(readProgressFile(path)));
-  Json data = client.PutJSON("/tool/progress", body);
+  Json data = client.putJSON("/tool/progress", body);
   if (context.json())
     context.emit(data);
   else

@@ -9,12 +9,12 @@
 namespace gantrix {
 namespace {
 
-[[noreturn]] void wrongShape(const YamlValue& value, std::string_view expected) {
-  throw YamlError(value.line, fmt::format("expected {}, found {}", expected, kindName(value.kind)));
+[[noreturn]] void wrongShape(const YAMLValue& value, std::string_view expected) {
+  throw YAMLError(value.line, fmt::format("expected {}, found {}", expected, kindName(value.kind)));
 }
 
 // A scalar's text as written; null gives the empty text.
-std::string textOf(const YamlValue& value) {
+std::string textOf(const YAMLValue& value) {
   if (value.isNull()) return "";
   if (!value.isScalar()) wrongShape(value, "text");
   return value.text;
@@ -23,23 +23,23 @@ std::string textOf(const YamlValue& value) {
 // A key that is absent or null counts as absent; any list, even an empty
 // one, as present.
 template <typename T, typename Read>
-std::optional<std::vector<T>> listOf(const YamlValue* value, Read read) {
+std::optional<std::vector<T>> listOf(const YAMLValue* value, Read read) {
   if (!value || value->isNull()) return std::nullopt;
-  if (value->kind != YamlKind::Sequence) wrongShape(*value, "a list");
+  if (value->kind != YAMLKind::Sequence) wrongShape(*value, "a list");
   std::vector<T> list;
-  for (const YamlValue& item : value->items) list.push_back(read(item));
+  for (const YAMLValue& item : value->items) list.push_back(read(item));
   return list;
 }
 
-std::string memberText(const YamlValue& map, std::string_view key) {
-  const YamlValue* member = map.find(key);
+std::string memberText(const YAMLValue& map, std::string_view key) {
+  const YAMLValue* member = map.find(key);
   return member ? textOf(*member) : "";
 }
 
-progressDef defOf(const YamlValue& value) {
-  progressDef def;
+ProgressDef defOf(const YAMLValue& value) {
+  ProgressDef def;
   if (value.isNull()) return def;
-  if (value.kind != YamlKind::Mapping) wrongShape(value, "a definition");
+  if (value.kind != YAMLKind::Mapping) wrongShape(value, "a definition");
   def.slug = memberText(value, "slug");
   def.name = memberText(value, "name");
   def.op = memberText(value, "op");
@@ -47,35 +47,35 @@ progressDef defOf(const YamlValue& value) {
   return def;
 }
 
-progressFileDoc docOf(const YamlValue& root) {
-  progressFileDoc doc;
+ProgressFileDoc docOf(const YAMLValue& root) {
+  ProgressFileDoc doc;
   if (root.isNull()) return doc;
-  if (root.kind != YamlKind::Mapping) wrongShape(root, "a mapping");
+  if (root.kind != YAMLKind::Mapping) wrongShape(root, "a mapping");
   doc.spec = memberText(root, "spec");
-  doc.achievements = listOf<progressDef>(root.find("achievements"), defOf);
-  doc.stats = listOf<progressDef>(root.find("stats"), defOf);
-  doc.funnels = listOf<progressDef>(root.find("funnels"), defOf);
+  doc.achievements = listOf<ProgressDef>(root.find("achievements"), defOf);
+  doc.stats = listOf<ProgressDef>(root.find("stats"), defOf);
+  doc.funnels = listOf<ProgressDef>(root.find("funnels"), defOf);
   doc.presenceWriters = listOf<std::string>(root.find("presence_writers"), textOf);
   return doc;
 }
 
-Json defsJson(const std::vector<progressDef>& defs) {
+Json defsJSON(const std::vector<ProgressDef>& defs) {
   Json list = Json::array();
-  for (const progressDef& def : defs) list.push_back(progressDefJson(def));
+  for (const ProgressDef& def : defs) list.push_back(progressDefJSON(def));
   return list;
 }
 
 }  // namespace
 
-progressFileDoc parseProgressFile(std::string_view text) {
+ProgressFileDoc parseProgressFile(std::string_view text) {
   try {
     return docOf(readYAML(text));
-  } catch (const YamlError& error) {
+  } catch (const YAMLError& error) {
     throw usageError(fmt::format("progress file: {}", error.what()));
   }
 }
 
-Json progressDefJson(const progressDef& def) {
+Json progressDefJSON(const ProgressDef& def) {
   Json object = Json::object();
   if (!def.slug.empty()) object["slug"] = def.slug;
   if (!def.name.empty()) object["name"] = def.name;
@@ -84,17 +84,17 @@ Json progressDefJson(const progressDef& def) {
   return object;
 }
 
-Json progressBody(const progressFileDoc& doc) {
+Json progressBody(const ProgressFileDoc& doc) {
   // Inserted in sorted key order, as the encoder writes a map.
   Json body = Json::object();
-  if (doc.achievements) body["achievements"] = defsJson(*doc.achievements);
-  if (doc.funnels) body["funnels"] = defsJson(*doc.funnels);
+  if (doc.achievements) body["achievements"] = defsJSON(*doc.achievements);
+  if (doc.funnels) body["funnels"] = defsJSON(*doc.funnels);
   if (doc.presenceWriters) body["presence_writers"] = *doc.presenceWriters;
-  if (doc.stats) body["stats"] = defsJson(*doc.stats);
+  if (doc.stats) body["stats"] = defsJSON(*doc.stats);
   return body;
 }
 
-Json checkedProgressBody(const progressFileDoc& doc) {
+Json checkedProgressBody(const ProgressFileDoc& doc) {
   if (doc.spec != "progress") throw usageError("spec must be progress");
   Json body = progressBody(doc);
   if (body.empty())

@@ -12,7 +12,7 @@
 
 namespace gantrix {
 
-struct progressDef {
+struct ProgressDef {
   std::string slug;
   std::string name;
   std::string op;
@@ -20,11 +20,11 @@ struct progressDef {
   std::optional<std::vector<std::string>> writers;
 };
 
-struct progressFileDoc {
+struct ProgressFileDoc {
   std::string spec;
-  std::optional<std::vector<progressDef>> achievements;
-  std::optional<std::vector<progressDef>> stats;
-  std::optional<std::vector<progressDef>> funnels;
+  std::optional<std::vector<ProgressDef>> achievements;
+  std::optional<std::vector<ProgressDef>> stats;
+  std::optional<std::vector<ProgressDef>> funnels;
   std::optional<std::vector<std::string>> presenceWriters;
 };
 
@@ -32,18 +32,18 @@ struct progressFileDoc {
 // as their text wherever text is expected; a mapping or list in such a place,
 // a section that is not a list and malformed YAML (duplicate keys included)
 // throw the usage error "progress file: %v". Other keys are ignored.
-progressFileDoc parseProgressFile(std::string_view text);
+ProgressFileDoc parseProgressFile(std::string_view text);
 
 // One definition as the service takes it: slug, name and op when not empty,
 // then writers (null when absent).
-Json progressDefJson(const progressDef& def);
+Json progressDefJSON(const ProgressDef& def);
 
 // The request body: one member per present section, keys in sorted order.
-Json progressBody(const progressFileDoc& doc);
+Json progressBody(const ProgressFileDoc& doc);
 
 // The checks before anything is sent: "spec must be progress", then "the
 // file has no achievements, stats, funnels, or presence_writers section".
 // Gives the body.
-Json checkedProgressBody(const progressFileDoc& doc);
+Json checkedProgressBody(const ProgressFileDoc& doc);
 
 }  // namespace gantrix

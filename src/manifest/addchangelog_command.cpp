@@ -19,13 +19,13 @@ namespace {
 Config readBuildFile() {
   Config config;
   try {
-    config = ReadYAMLFile("build.yml");
+    config = readYAMLFile("build.yml");
   } catch (const Error& error) {
     throw usageError("error reading build.yml: " + error.text());
   }
-  if (config.Spec != "build")
+  if (config.spec != "build")
     throw usageError(
-        fmt::format("build.yml has spec {}, expected build", gantrix::quoted(config.Spec)));
+        fmt::format("build.yml has spec {}, expected build", gantrix::quoted(config.spec)));
   return config;
 }
 
@@ -34,13 +34,13 @@ Config readBuildFile() {
 BuildAsset buildAssetOf(const Config& config) {
   std::optional<AssetText> text;
   try {
-    text.emplace(config.Asset);
-  } catch (const YamlError& error) {
+    text.emplace(config.asset);
+  } catch (const YAMLError& error) {
     throw plainError(error.what());
   }
   try {
     return text->buildAsset();
-  } catch (const YamlError& error) {
+  } catch (const YAMLError& error) {
     throw usageError(std::string("failed to parse build asset: ") + error.what());
   }
 }
@@ -53,11 +53,11 @@ void runAddchangelog(Context& context) {
 
   Config config = readBuildFile();
   BuildAsset asset = buildAssetOf(config);
-  if (asset.Changelog.size() >= kMaxChangelogEntries)
+  if (asset.changelog.size() >= kMaxChangelogEntries)
     throw usageError(fmt::format("build.yml already has {} changelog entries (the limit)",
                                  kMaxChangelogEntries));
-  asset.Changelog.push_back({.Title = title, .Description = description});
-  config.Asset = toYAML(asset);
+  asset.changelog.push_back({.title = title, .description = description});
+  config.asset = toYAML(asset);
   writeStarterFile("build.yml", config);
   context.progress() << "Successfully added changelog entry to build.yml\n";
 }

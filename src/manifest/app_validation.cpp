@@ -26,17 +26,17 @@ size_t characterCount(std::string_view text) {
 
 void validateApp(std::optional<AppSpec>& app) {
   if (!app) return;
-  app->ID = lowerASCII(trimSpace(app->ID));
-  app->Name = std::string(trimSpace(app->Name));
-  if (app->ID.empty()) {
-    if (app->Name.empty()) return;
+  app->id = lowerASCII(trimSpace(app->id));
+  app->name = std::string(trimSpace(app->name));
+  if (app->id.empty()) {
+    if (app->name.empty()) return;
     throw usageError("asset.app.name needs asset.app.id");
   }
-  if (!matchesWhole(appIDPattern(), app->ID))
+  if (!matchesWhole(appIDPattern(), app->id))
     throw usageError(
         fmt::format("asset.app.id must be 1-32 lowercase letters, digits or dashes (got {})",
-                    gantrix::quoted(app->ID)));
-  if (characterCount(app->Name) > kMaxAppNameCharacters)
+                    gantrix::quoted(app->id)));
+  if (characterCount(app->name) > kMaxAppNameCharacters)
     throw usageError("asset.app.name is limited to 80 characters");
 }
 
@@ -54,13 +54,13 @@ std::optional<AppSpec> appFromCmd(const cli::OptionValues& options,
                                   const std::optional<AppSpec>& fileApp) {
   std::string id = options.text("app");
   std::string name = options.text("app-name");
-  bool fileHasID = fileApp && !trimSpace(fileApp->ID).empty();
+  bool fileHasID = fileApp && !trimSpace(fileApp->id).empty();
   if (!trimSpace(name).empty() && trimSpace(id).empty() && !fileHasID)
     throw usageError("--app-name needs --app (or asset.app.id in the file)");
   if (id.empty() && name.empty()) return fileApp;
   AppSpec app = fileApp.value_or(AppSpec{});
-  if (!id.empty()) app.ID = id;
-  if (!name.empty()) app.Name = name;
+  if (!id.empty()) app.id = id;
+  if (!name.empty()) app.name = name;
   return app;
 }
 

@@ -6,12 +6,12 @@
 
 namespace gantrix {
 
-AssetText::AssetText(const YamlValue& asset) {
+AssetText::AssetText(const YAMLValue& asset) {
   text_ = writeYAML(asset, &sourceLines_);
 }
 
-YamlValue AssetText::reread() const {
-  YamlValue value = readYAML(text_);
+YAMLValue AssetText::reread() const {
+  YAMLValue value = readYAML(text_);
   mapLines(value, sourceLines_);
   return value;
 }

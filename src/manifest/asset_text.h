@@ -14,16 +14,16 @@ namespace gantrix {
 
 class AssetText {
  public:
-  // Throws YamlError when the value cannot be written.
-  explicit AssetText(const YamlValue& asset);
+  // Throws YAMLError when the value cannot be written.
+  explicit AssetText(const YAMLValue& asset);
 
-  // Throw YamlError for a value of the wrong kind, naming the line of the
+  // Throw YAMLError for a value of the wrong kind, naming the line of the
   // document the asset came from (of the written text when it came from none).
   BuildAsset buildAsset() const;
   FilesAsset filesAsset() const;
 
  private:
-  YamlValue reread() const;
+  YAMLValue reread() const;
 
   std::string text_;
   std::vector<int> sourceLines_;

@@ -18,26 +18,26 @@ std::string_view orDefault(const std::string& text, std::string_view fallback) {
 }
 
 void validatePlatformEntry(PlatformSpec& entry, size_t index) {
-  if (entry.OS.empty())
+  if (entry.os.empty())
     throw usageError(fmt::format("asset.platforms[{}].os is required ({})", index, osChoices));
   try {
-    entry = validatePlatform(entry.OS, orDefault(entry.Arch, "x86_64"), entry.Channel);
+    entry = validatePlatform(entry.os, orDefault(entry.arch, "x86_64"), entry.channel);
   } catch (const Error& error) {
     throw usageError(fmt::format("asset.platforms[{}]: {}", index, error.text()));
   }
 }
 
 void validateTopLevelPlatform(BuildAsset& asset) {
-  if (asset.OS.empty()) return;
+  if (asset.os.empty()) return;
   PlatformSpec platform =
-      validatePlatform(asset.OS, orDefault(asset.Arch, "x86_64"), asset.Channel);
-  asset.OS = platform.OS;
-  asset.Arch = platform.Arch;
-  asset.Channel = platform.Channel;
+      validatePlatform(asset.os, orDefault(asset.arch, "x86_64"), asset.channel);
+  asset.os = platform.os;
+  asset.arch = platform.arch;
+  asset.channel = platform.channel;
 }
 
 void checkGallerySize(const BuildAsset& asset) {
-  size_t count = asset.Images.size() + (asset.Media ? asset.Media->Gallery.size() : 0);
+  size_t count = asset.images.size() + (asset.media ? asset.media->gallery.size() : 0);
   if (count > galleryMax)
     throw usageError(
         fmt::format("images and media.gallery list {} images; the gallery holds at most {}", count,
@@ -48,22 +48,22 @@ void checkGallerySize(const BuildAsset& asset) {
 
 void validateBuildAsset(BuildAsset& asset) {
   validateBuildFields(asset);
-  validateApp(asset.App);
-  asset.EngineVersion = validateEngineVersion(asset.EngineVersion);
-  for (size_t i = 0; i < asset.Platforms.size(); ++i) validatePlatformEntry(asset.Platforms[i], i);
+  validateApp(asset.app);
+  asset.engineVersion = validateEngineVersion(asset.engineVersion);
+  for (size_t i = 0; i < asset.platforms.size(); ++i) validatePlatformEntry(asset.platforms[i], i);
   validateTopLevelPlatform(asset);
   checkGallerySize(asset);
 }
 
 void validateFilesAsset(FilesAsset& asset) {
-  if (asset.Version.size() > kMaxVersionBytes)
+  if (asset.version.size() > kMaxVersionBytes)
     throw usageError(fmt::format("version must be at most {} characters", kMaxVersionBytes));
-  validateApp(asset.App);
-  asset.EngineVersion = validateEngineVersion(asset.EngineVersion);
-  PlatformSpec platform = validatePlatform(asset.OS, asset.Arch, asset.Channel);
-  asset.OS = platform.OS;
-  asset.Arch = platform.Arch;
-  asset.Channel = platform.Channel;
+  validateApp(asset.app);
+  asset.engineVersion = validateEngineVersion(asset.engineVersion);
+  PlatformSpec platform = validatePlatform(asset.os, asset.arch, asset.channel);
+  asset.os = platform.os;
+  asset.arch = platform.arch;
+  asset.channel = platform.channel;
 }
 
 }  // namespace gantrix

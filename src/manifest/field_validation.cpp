@@ -26,12 +26,12 @@ void validateDemoURL(std::string_view url) {
 }
 
 void validateBuildFields(const BuildAsset& asset) {
-  checkLength("version", asset.Version, kMaxVersionBytes);
-  checkLength("title", asset.Title, kMaxTitleBytes);
-  checkLength("description", asset.Description, kMaxDescriptionBytes);
-  if (asset.Changelog.size() > kMaxChangelogEntries)
+  checkLength("version", asset.version, kMaxVersionBytes);
+  checkLength("title", asset.title, kMaxTitleBytes);
+  checkLength("description", asset.description, kMaxDescriptionBytes);
+  if (asset.changelog.size() > kMaxChangelogEntries)
     throw usageError(fmt::format("changelog can have at most {} entries", kMaxChangelogEntries));
-  validateDemoURL(asset.Video);
+  validateDemoURL(asset.video);
 }
 
 }  // namespace gantrix

@@ -17,7 +17,7 @@ namespace {
 MediaSpec galleryFrom(const std::string& directory, std::ostream& progress) {
   std::vector<std::string> images;
   try {
-    images = ScanImageDirectory(directory);
+    images = scanImageDirectory(directory);
   } catch (const Error& error) {
     throw usageError("error scanning images directory: " + error.text());
   }
@@ -25,7 +25,7 @@ MediaSpec galleryFrom(const std::string& directory, std::ostream& progress) {
     throw usageError(fmt::format("{} has {} images; the gallery holds at most {}", directory,
                                  images.size(), galleryMax));
   progress << fmt::format("Found {} image(s) in directory\n", images.size());
-  return {.Gallery = std::move(images)};
+  return {.gallery = std::move(images)};
 }
 
 void runGenbuild(Context& context) {
@@ -38,14 +38,14 @@ void runGenbuild(Context& context) {
   std::optional<AppSpec> app = appFromCmd(options, std::nullopt);
   validateApp(app);
 
-  BuildAsset asset{.Title = "Untitled Build",
-                   .Type = "game",
-                   .App = std::move(app),
-                   .Description = "No description provided",
-                   .Version = version.empty() ? "0.0.1" : version,
-                   .EngineVersion = engineVersion,
-                   .Media = std::move(media)};
-  writeStarterFile("build.yml", {.Version = "v1", .Spec = "build", .Asset = toYAML(asset)});
+  BuildAsset asset{.title = "Untitled Build",
+                   .type = "game",
+                   .app = std::move(app),
+                   .description = "No description provided",
+                   .version = version.empty() ? "0.0.1" : version,
+                   .engineVersion = engineVersion,
+                   .media = std::move(media)};
+  writeStarterFile("build.yml", {.version = "v1", .spec = "build", .asset = toYAML(asset)});
   context.progress() << "Successfully generated build.yml\n";
 }
 

@@ -3,11 +3,11 @@
 namespace gantrix {
 
 std::string appID(const std::optional<AppSpec>& app) {
-  return app ? app->ID : std::string();
+  return app ? app->id : std::string();
 }
 
 bool mediaEmpty(const std::optional<MediaSpec>& media) {
-  return !media || (media->Cover.empty() && media->Thumbnail.empty() && media->Gallery.empty());
+  return !media || (media->cover.empty() && media->thumbnail.empty() && media->gallery.empty());
 }
 
 }  // namespace gantrix

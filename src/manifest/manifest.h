@@ -12,86 +12,86 @@
 namespace gantrix {
 
 struct AppSpec {
-  std::string ID;    // id: 1-32 lowercase letters, digits or dashes once validated
-  std::string Name;  // name (optional): shown on the downloads page, at most 80 characters
+  std::string id;    // id: 1-32 lowercase letters, digits or dashes once validated
+  std::string name;  // name (optional): shown on the downloads page, at most 80 characters
 };
 
 // The app id, or "" when there is no app record.
 std::string appID(const std::optional<AppSpec>& app);
 
 struct PlatformSpec {
-  std::string OS;       // os
-  std::string Arch;     // arch
-  std::string Channel;  // channel (optional)
+  std::string os;       // os
+  std::string arch;     // arch
+  std::string channel;  // channel (optional)
 };
 
 struct MediaSpec {
-  std::string Cover;                 // cover (optional)
-  std::string Thumbnail;             // thumbnail (optional)
-  std::vector<std::string> Gallery;  // gallery (optional)
+  std::string cover;                 // cover (optional)
+  std::string thumbnail;             // thumbnail (optional)
+  std::vector<std::string> gallery;  // gallery (optional)
 };
 
 // True when there is no media record, or it names no image at all.
 bool mediaEmpty(const std::optional<MediaSpec>& media);
 
 struct ChangelogEntry {
-  std::string Title;        // title
-  std::string Description;  // description
+  std::string title;        // title
+  std::string description;  // description
 };
 
 struct FileEntry {
-  std::string File;  // file
+  std::string file;  // file
 };
 
 // The asset of a "build" manifest. Fields marked optional are left out of a
 // written file when empty.
 struct BuildAsset {
-  std::string Title;                      // title
-  std::string Type;                       // type
-  std::optional<AppSpec> App;             // app (optional)
-  std::string AssetType;                  // asset_type (optional): older name of type
-  std::string Description;                // description
-  std::string Version;                    // version
-  std::string EngineVersion;              // engine_version (optional)
-  std::string OS;                         // os (optional)
-  std::string Arch;                       // arch (optional)
-  std::string Channel;                    // channel (optional)
-  std::vector<PlatformSpec> Platforms;    // platforms (optional)
-  std::string Video;                      // video (optional)
-  std::vector<std::string> Images;        // images (optional)
-  std::optional<MediaSpec> Media;         // media (optional)
-  std::string Symbols;                    // symbols (optional)
-  std::vector<ChangelogEntry> Changelog;  // changelog (optional)
+  std::string title;                      // title
+  std::string type;                       // type
+  std::optional<AppSpec> app;             // app (optional)
+  std::string assetType;                  // asset_type (optional): older name of type
+  std::string description;                // description
+  std::string version;                    // version
+  std::string engineVersion;              // engine_version (optional)
+  std::string os;                         // os (optional)
+  std::string arch;                       // arch (optional)
+  std::string channel;                    // channel (optional)
+  std::vector<PlatformSpec> platforms;    // platforms (optional)
+  std::string video;                      // video (optional)
+  std::vector<std::string> images;        // images (optional)
+  std::optional<MediaSpec> media;         // media (optional)
+  std::string symbols;                    // symbols (optional)
+  std::vector<ChangelogEntry> changelog;  // changelog (optional)
 };
 
 // The asset of an "addfiles" manifest: one platform build and its files.
 struct FilesAsset {
-  std::string Type;              // type
-  std::optional<AppSpec> App;    // app (optional)
-  std::string AssetType;         // asset_type (optional)
-  std::string Version;           // version
-  std::string EngineVersion;     // engine_version (optional)
-  std::string Channel;           // channel
-  std::string OS;                // os
-  std::string Arch;              // arch
-  std::string Symbols;           // symbols (optional)
-  std::vector<FileEntry> Files;  // files, written as [] when empty
+  std::string type;              // type
+  std::optional<AppSpec> app;    // app (optional)
+  std::string assetType;         // asset_type (optional)
+  std::string version;           // version
+  std::string engineVersion;     // engine_version (optional)
+  std::string channel;           // channel
+  std::string os;                // os
+  std::string arch;              // arch
+  std::string symbols;           // symbols (optional)
+  std::vector<FileEntry> files;  // files, written as [] when empty
 };
 
 // A whole manifest file. The asset stays a generic value until a parser
 // chosen by the manifest kind and version gives it a type.
 struct Config {
-  std::string Version;  // version
-  std::string Spec;     // spec
-  YamlValue Asset;      // asset
+  std::string version;  // version
+  std::string spec;     // spec
+  YAMLValue asset;      // asset
 };
 
 // A manifest that has been read, typed and validated.
 struct ParsedConfig {
-  std::string Version;
-  std::string Spec;
-  std::optional<gantrix::BuildAsset> BuildAsset;  // when Spec is "build"
-  std::optional<gantrix::FilesAsset> FilesAsset;  // when Spec is "addfiles"
+  std::string version;
+  std::string spec;
+  std::optional<gantrix::BuildAsset> buildAsset;  // when Spec is "build"
+  std::optional<gantrix::FilesAsset> filesAsset;  // when Spec is "addfiles"
 };
 
 }  // namespace gantrix

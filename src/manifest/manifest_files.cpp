@@ -17,14 +17,14 @@ namespace {
 Config parseConfig(const std::string& text, Error (*error)(std::string)) {
   try {
     return configFromYAML(readYAML(text));
-  } catch (const YamlError& failure) {
+  } catch (const YAMLError& failure) {
     throw error(std::string("failed to parse YAML: ") + failure.what());
   }
 }
 
 }  // namespace
 
-ParsedConfig ParseYAML(const std::string& path, std::ostream& warnings) {
+ParsedConfig parseYAML(const std::string& path, std::ostream& warnings) {
   std::string text;
   try {
     text = readFileText(path);
@@ -32,12 +32,12 @@ ParsedConfig ParseYAML(const std::string& path, std::ostream& warnings) {
     throw usageError(fmt::format("failed to read {}: {}", path, error.what()));
   }
   Config config = parseConfig(text, usageError);
-  if (config.Spec != "build" && config.Spec != "addfiles")
-    throw usageError(fmt::format("invalid spec: {} (expected 'build' or 'addfiles')", config.Spec));
-  return GetParser(config.Spec, config.Version).ParseAsset(config.Asset, warnings);
+  if (config.spec != "build" && config.spec != "addfiles")
+    throw usageError(fmt::format("invalid spec: {} (expected 'build' or 'addfiles')", config.spec));
+  return getParser(config.spec, config.version).parseAsset(config.asset, warnings);
 }
 
-Config ReadYAMLFile(const std::string& path) {
+Config readYAMLFile(const std::string& path) {
   std::string text;
   try {
     text = readFileText(path);
@@ -47,11 +47,11 @@ Config ReadYAMLFile(const std::string& path) {
   return parseConfig(text, plainError);
 }
 
-void WriteYAMLFile(const std::string& path, const Config& config) {
+void writeYAMLFile(const std::string& path, const Config& config) {
   std::string text;
   try {
     text = writeYAML(toYAML(config));
-  } catch (const YamlError& error) {
+  } catch (const YAMLError& error) {
     throw plainError(std::string("failed to marshal YAML: ") + error.what());
   }
   try {

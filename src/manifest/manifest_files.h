@@ -12,16 +12,16 @@ namespace gantrix {
 // Reads, types and validates one manifest. Every failure is a usage error
 // except the asset's own decoding failures (plain errors); the asset_type
 // warning goes to `warnings`.
-ParsedConfig ParseYAML(const std::string& path, std::ostream& warnings);
+ParsedConfig parseYAML(const std::string& path, std::ostream& warnings);
 
 // The file as a Config with no check of its kind and no validation; the asset stays
 // generic. Throws plain errors ("failed to read file: ...", "failed to parse
 // YAML: ...").
-Config ReadYAMLFile(const std::string& path);
+Config readYAMLFile(const std::string& path);
 
 // Writes the Config in our YAML layout, replacing the file (a plain
 // overwrite). Throws plain errors ("failed to marshal YAML: ...", "failed to
 // write file: ...").
-void WriteYAMLFile(const std::string& path, const Config& config);
+void writeYAMLFile(const std::string& path, const Config& config);
 
 }  // namespace gantrix

@@ -1,5 +1,5 @@
 // The manifest records as YAML values, in both directions. Reading skips keys
-// a record does not name and throws YamlError naming the line of a value of
+// a record does not name and throws YAMLError naming the line of a value of
 // the wrong kind (a list where a record belongs, a mapping where a text does).
 #pragma once
 
@@ -8,12 +8,12 @@
 
 namespace gantrix {
 
-Config configFromYAML(const YamlValue& value);
-BuildAsset buildAssetFromYAML(const YamlValue& value);
-FilesAsset filesAssetFromYAML(const YamlValue& value);
+Config configFromYAML(const YAMLValue& value);
+BuildAsset buildAssetFromYAML(const YAMLValue& value);
+FilesAsset filesAssetFromYAML(const YAMLValue& value);
 
-YamlValue toYAML(const Config& config);
-YamlValue toYAML(const BuildAsset& asset);
-YamlValue toYAML(const FilesAsset& asset);
+YAMLValue toYAML(const Config& config);
+YAMLValue toYAML(const BuildAsset& asset);
+YAMLValue toYAML(const FilesAsset& asset);
 
 }  // namespace gantrix

@@ -37,17 +37,17 @@ const ParserRegistry& parserRegistry() {
 
 // The asset as the record of its spec: first written by our writer, then read.
 template <class Record>
-Record typedAsset(const YamlValue& asset, std::string_view what,
+Record typedAsset(const YAMLValue& asset, std::string_view what,
                   Record (AssetText::*read)() const) {
   std::optional<AssetText> text;
   try {
     text.emplace(asset);
-  } catch (const YamlError& error) {
+  } catch (const YAMLError& error) {
     throw plainError(std::string("failed to marshal asset: ") + error.what());
   }
   try {
     return ((*text).*read)();
-  } catch (const YamlError& error) {
+  } catch (const YAMLError& error) {
     throw plainError(fmt::format("failed to parse {} asset: {}", what, error.what()));
   }
 }
@@ -59,43 +59,43 @@ void requireField(const std::string& value, std::string_view message) {
 // The older key: announced on every run that uses it, and filling an empty type.
 template <class Asset>
 void applyAssetType(Asset& asset, std::ostream& warnings) {
-  if (asset.AssetType.empty()) return;
+  if (asset.assetType.empty()) return;
   warnings << "Warning: asset.asset_type is deprecated; use asset.type.\n" << std::flush;
-  if (asset.Type.empty()) asset.Type = asset.AssetType;
+  if (asset.type.empty()) asset.type = asset.assetType;
 }
 
 }  // namespace
 
-ParsedConfig BuildV1Parser::ParseAsset(const YamlValue& asset, std::ostream& warnings) const {
-  ParsedConfig result{.Version = "v1", .Spec = "build"};
+ParsedConfig BuildV1Parser::parseAsset(const YAMLValue& asset, std::ostream& warnings) const {
+  ParsedConfig result{.version = "v1", .spec = "build"};
   BuildAsset build = typedAsset(asset, "build", &AssetText::buildAsset);
-  requireField(build.Title, "missing required field: asset.title");
+  requireField(build.title, "missing required field: asset.title");
   applyAssetType(build, warnings);
-  requireField(build.Type, "missing required field: asset.type");
-  requireField(build.Description, "missing required field: asset.description");
-  requireField(build.Version, "missing required field: asset.version");
+  requireField(build.type, "missing required field: asset.type");
+  requireField(build.description, "missing required field: asset.description");
+  requireField(build.version, "missing required field: asset.version");
   validateBuildAsset(build);
-  result.BuildAsset = std::move(build);
+  result.buildAsset = std::move(build);
   return result;
 }
 
-ParsedConfig AddFilesV1Parser::ParseAsset(const YamlValue& asset, std::ostream& warnings) const {
-  ParsedConfig result{.Version = "v1", .Spec = "addfiles"};
+ParsedConfig AddFilesV1Parser::parseAsset(const YAMLValue& asset, std::ostream& warnings) const {
+  ParsedConfig result{.version = "v1", .spec = "addfiles"};
   FilesAsset files = typedAsset(asset, "files", &AssetText::filesAsset);
   applyAssetType(files, warnings);
-  requireField(files.Type, "missing required field: asset.type");
-  requireField(files.Version, "missing required field: asset.version");
-  requireField(files.Channel, "missing required field: asset.channel");
-  requireField(files.OS, "missing required field: asset.os");
-  requireField(files.Arch, "missing required field: asset.arch");
-  if (files.Files.empty())
+  requireField(files.type, "missing required field: asset.type");
+  requireField(files.version, "missing required field: asset.version");
+  requireField(files.channel, "missing required field: asset.channel");
+  requireField(files.os, "missing required field: asset.os");
+  requireField(files.arch, "missing required field: asset.arch");
+  if (files.files.empty())
     throw usageError("missing required field: asset.files (must have at least one file)");
   validateFilesAsset(files);
-  result.FilesAsset = std::move(files);
+  result.filesAsset = std::move(files);
   return result;
 }
 
-const VersionParser& GetParser(std::string_view spec, std::string_view version) {
+const VersionParser& getParser(std::string_view spec, std::string_view version) {
   const ParserRegistry& registry = parserRegistry();
   auto versions = registry.find(spec);
   if (versions == registry.end()) throw usageError(fmt::format("unsupported spec: {}", spec));

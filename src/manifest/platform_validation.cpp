@@ -40,34 +40,34 @@ bool contains(const List& list, std::string_view value) {
 
 PlatformSpec normalizePlatform(std::string_view os, std::string_view arch,
                                std::string_view channel) {
-  return {.OS = osAlias(normalized(os)),
-          .Arch = archAlias(normalized(arch)),
-          .Channel = normalized(channel)};
+  return {.os = osAlias(normalized(os)),
+          .arch = archAlias(normalized(arch)),
+          .channel = normalized(channel)};
 }
 
 PlatformSpec validatePlatform(std::string_view os, std::string_view arch,
                               std::string_view channel) {
   PlatformSpec platform = normalizePlatform(os, arch, channel);
-  if (!contains(supportedOS, platform.OS))
+  if (!contains(supportedOS, platform.os))
     throw usageError(fmt::format("os {} is not supported; use one of {}",
-                                 gantrix::quoted(platform.OS), osChoices));
-  if (!contains(supportedArch, platform.Arch))
+                                 gantrix::quoted(platform.os), osChoices));
+  if (!contains(supportedArch, platform.arch))
     throw usageError(fmt::format("arch {} is not supported; use one of {}",
-                                 gantrix::quoted(platform.Arch), archChoices));
-  if (platform.Channel.empty()) platform.Channel = "stable";
-  if (!matchesWhole(channelPattern(), platform.Channel))
+                                 gantrix::quoted(platform.arch), archChoices));
+  if (platform.channel.empty()) platform.channel = "stable";
+  if (!matchesWhole(channelPattern(), platform.channel))
     throw usageError(fmt::format("channel {} is invalid; it must be {}",
-                                 gantrix::quoted(platform.Channel), channelRule));
+                                 gantrix::quoted(platform.channel), channelRule));
   return platform;
 }
 
 PlatformSpec validateFilter(std::string_view os, std::string_view arch, std::string_view channel) {
   PlatformSpec filter = normalizePlatform(os, arch, channel);
-  if (!filter.OS.empty() && !contains(supportedOS, filter.OS))
+  if (!filter.os.empty() && !contains(supportedOS, filter.os))
     throw usageError(fmt::format("os must be one of {}", osChoices));
-  if (!filter.Arch.empty() && !contains(supportedArch, filter.Arch))
+  if (!filter.arch.empty() && !contains(supportedArch, filter.arch))
     throw usageError(fmt::format("arch must be one of {}", archChoices));
-  if (!filter.Channel.empty() && !matchesWhole(channelPattern(), filter.Channel))
+  if (!filter.channel.empty() && !matchesWhole(channelPattern(), filter.channel))
     throw usageError(fmt::format("channel must be {}", channelRule));
   return filter;
 }

@@ -2,12 +2,12 @@
 
 namespace gantrix {
 
-void wrongKind(const YamlValue& value, std::string_view expected) {
-  throw YamlError(value.line, "expected " + std::string(expected) + ", found " +
+void wrongKind(const YAMLValue& value, std::string_view expected) {
+  throw YAMLError(value.line, "expected " + std::string(expected) + ", found " +
                                   std::string(kindName(value.kind)));
 }
 
-std::string readText(const YamlValue& value) {
+std::string readText(const YAMLValue& value) {
   if (!value.isScalar()) wrongKind(value, "text");
   return value.isNull() ? std::string() : value.text;
 }

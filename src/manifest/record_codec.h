@@ -17,16 +17,16 @@ namespace gantrix {
 enum class Presence { Always, Optional };
 
 // A type error: the value at this place is not what the record needs.
-[[noreturn]] void wrongKind(const YamlValue& value, std::string_view expected);
+[[noreturn]] void wrongKind(const YAMLValue& value, std::string_view expected);
 
 // A scalar's text ("" for null); throws for a list or a mapping.
-std::string readText(const YamlValue& value);
+std::string readText(const YAMLValue& value);
 
 template <class R>
 class RecordCodec {
  public:
-  using Reader = std::function<void(const YamlValue&, R&)>;
-  using Writer = std::function<std::optional<YamlValue>(const R&)>;
+  using Reader = std::function<void(const YAMLValue&, R&)>;
+  using Writer = std::function<std::optional<YAMLValue>(const R&)>;
 
   // A field read and written by the given functions; a writer that gives
   // nothing leaves the key out.
@@ -38,21 +38,21 @@ class RecordCodec {
   RecordCodec& text(std::string key, std::string R::*member, Presence presence = Presence::Always) {
     return field(
         std::move(key),
-        [member](const YamlValue& value, R& record) { record.*member = readText(value); },
-        [member, presence](const R& record) -> std::optional<YamlValue> {
+        [member](const YAMLValue& value, R& record) { record.*member = readText(value); },
+        [member, presence](const R& record) -> std::optional<YAMLValue> {
           if (presence == Presence::Optional && (record.*member).empty()) return std::nullopt;
-          return YamlValue::string(record.*member);
+          return YAMLValue::string(record.*member);
         });
   }
 
   RecordCodec& texts(std::string key, std::vector<std::string> R::*member, Presence presence) {
     return field(
         std::move(key),
-        [member](const YamlValue& value, R& record) {
+        [member](const YAMLValue& value, R& record) {
           record.*member = readList<std::string>(value, readText);
         },
-        [member, presence](const R& record) -> std::optional<YamlValue> {
-          return writeList(record.*member, presence, YamlValue::string);
+        [member, presence](const R& record) -> std::optional<YAMLValue> {
+          return writeList(record.*member, presence, YAMLValue::string);
         });
   }
 
@@ -60,13 +60,13 @@ class RecordCodec {
   RecordCodec& record(std::string key, std::optional<T> R::*member, const RecordCodec<T>& codec) {
     return field(
         std::move(key),
-        [member, &codec](const YamlValue& value, R& record) {
+        [member, &codec](const YAMLValue& value, R& record) {
           if (value.isNull())
             record.*member = std::nullopt;
           else
             record.*member = codec.read(value);
         },
-        [member, &codec](const R& record) -> std::optional<YamlValue> {
+        [member, &codec](const R& record) -> std::optional<YAMLValue> {
           if (!(record.*member)) return std::nullopt;
           return codec.write(*(record.*member));
         });
@@ -77,33 +77,33 @@ class RecordCodec {
                        Presence presence) {
     return field(
         std::move(key),
-        [member, &codec](const YamlValue& value, R& record) {
+        [member, &codec](const YAMLValue& value, R& record) {
           record.*member =
-              readList<T>(value, [&codec](const YamlValue& item) { return codec.read(item); });
+              readList<T>(value, [&codec](const YAMLValue& item) { return codec.read(item); });
         },
-        [member, presence, &codec](const R& record) -> std::optional<YamlValue> {
+        [member, presence, &codec](const R& record) -> std::optional<YAMLValue> {
           return writeList(record.*member, presence,
                            [&codec](const T& item) { return codec.write(item); });
         });
   }
 
   // Null reads as an empty record; keys the record does not name are skipped.
-  R read(const YamlValue& value) const {
+  R read(const YAMLValue& value) const {
     R record{};
     if (value.isNull()) return record;
-    if (value.kind != YamlKind::Mapping) wrongKind(value, "a mapping");
+    if (value.kind != YAMLKind::Mapping) wrongKind(value, "a mapping");
     for (const auto& [key, member] : value.members) {
-      if (key.kind != YamlKind::String) continue;
+      if (key.kind != YAMLKind::String) continue;
       for (const Field& field : fields_)
         if (field.key == key.text) field.read(member, record);
     }
     return record;
   }
 
-  YamlValue write(const R& record) const {
-    YamlValue mapping = YamlValue::mapping();
+  YAMLValue write(const R& record) const {
+    YAMLValue mapping = YAMLValue::mapping();
     for (const Field& field : fields_)
-      if (std::optional<YamlValue> value = field.write(record))
+      if (std::optional<YAMLValue> value = field.write(record))
         mapping.add(field.key, std::move(*value));
     return mapping;
   }
@@ -116,20 +116,20 @@ class RecordCodec {
   };
 
   template <class T, class ReadItem>
-  static std::vector<T> readList(const YamlValue& value, ReadItem readItem) {
+  static std::vector<T> readList(const YAMLValue& value, ReadItem readItem) {
     std::vector<T> list;
     if (value.isNull()) return list;
-    if (value.kind != YamlKind::Sequence) wrongKind(value, "a list");
+    if (value.kind != YAMLKind::Sequence) wrongKind(value, "a list");
     list.reserve(value.items.size());
-    for (const YamlValue& item : value.items) list.push_back(readItem(item));
+    for (const YAMLValue& item : value.items) list.push_back(readItem(item));
     return list;
   }
 
   template <class T, class WriteItem>
-  static std::optional<YamlValue> writeList(const std::vector<T>& list, Presence presence,
+  static std::optional<YAMLValue> writeList(const std::vector<T>& list, Presence presence,
                                             WriteItem writeItem) {
     if (presence == Presence::Optional && list.empty()) return std::nullopt;
-    YamlValue sequence = YamlValue::sequence();
+    YAMLValue sequence = YAMLValue::sequence();
     for (const T& item : list) sequence.items.push_back(writeItem(item));
     return sequence;
   }

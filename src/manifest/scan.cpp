@@ -47,11 +47,11 @@ std::vector<std::string> scan(const std::string& directory,
 
 }  // namespace
 
-std::vector<std::string> ScanImageDirectory(const std::string& directory) {
+std::vector<std::string> scanImageDirectory(const std::string& directory) {
   return scan(directory, isImageName);
 }
 
-std::vector<std::string> ScanFileDirectory(const std::string& directory) {
+std::vector<std::string> scanFileDirectory(const std::string& directory) {
   return scan(directory, [](const std::string&) { return true; });
 }
 

@@ -11,9 +11,9 @@ namespace gantrix {
 // followed. Each path is the directory joined with the relative path. Throws
 // plain errors: "directory does not exist: ...", "path is not a directory:
 // ...", "error scanning directory: ...".
-std::vector<std::string> ScanImageDirectory(const std::string& directory);
+std::vector<std::string> scanImageDirectory(const std::string& directory);
 
-// As ScanImageDirectory, every file whatever its name, hidden files included.
-std::vector<std::string> ScanFileDirectory(const std::string& directory);
+// As scanImageDirectory, every file whatever its name, hidden files included.
+std::vector<std::string> scanFileDirectory(const std::string& directory);
 
 }  // namespace gantrix

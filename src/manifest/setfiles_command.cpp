@@ -23,13 +23,13 @@ std::string orDefault(std::string text, std::string_view fallback) {
 std::vector<FileEntry> filesFrom(const std::string& directory, std::ostream& progress) {
   std::vector<std::string> paths;
   try {
-    paths = ScanFileDirectory(directory);
+    paths = scanFileDirectory(directory);
   } catch (const Error& error) {
     throw usageError("error scanning files directory: " + error.text());
   }
   std::vector<FileEntry> files;
   files.reserve(paths.size());
-  for (std::string& path : paths) files.push_back({.File = std::move(path)});
+  for (std::string& path : paths) files.push_back({.file = std::move(path)});
   progress << fmt::format("Found {} file(s) in directory\n", files.size());
   return files;
 }
@@ -46,16 +46,16 @@ void runSetfiles(Context& context) {
   std::optional<AppSpec> app = appFromCmd(options, std::nullopt);
   validateApp(app);
 
-  FilesAsset asset{.Type = orDefault(options.text("type"), "game"),
-                   .App = std::move(app),
-                   .Version = orDefault(options.text("version"), "0.0.1"),
-                   .EngineVersion = engineVersion,
-                   .Channel = platform.Channel,
-                   .OS = platform.OS,
-                   .Arch = platform.Arch,
-                   .Symbols = options.text("symbols"),
-                   .Files = std::move(files)};
-  writeStarterFile("addfiles.yml", {.Version = "v1", .Spec = "addfiles", .Asset = toYAML(asset)});
+  FilesAsset asset{.type = orDefault(options.text("type"), "game"),
+                   .app = std::move(app),
+                   .version = orDefault(options.text("version"), "0.0.1"),
+                   .engineVersion = engineVersion,
+                   .channel = platform.channel,
+                   .os = platform.os,
+                   .arch = platform.arch,
+                   .symbols = options.text("symbols"),
+                   .files = std::move(files)};
+  writeStarterFile("addfiles.yml", {.version = "v1", .spec = "addfiles", .asset = toYAML(asset)});
   context.progress() << "Successfully generated addfiles.yml\n";
 }
 

@@ -8,7 +8,7 @@ namespace gantrix {
 
 void writeStarterFile(const std::string& name, const Config& config) {
   try {
-    WriteYAMLFile(name, config);
+    writeYAMLFile(name, config);
   } catch (const Error& error) {
     throw usageError(fmt::format("error writing {}: {}", name, error.text()));
   }

@@ -10,7 +10,7 @@ std::string lineText(int line, const std::string& message) {
 
 }  // namespace
 
-YamlError::YamlError(int line, const std::string& message)
+YAMLError::YAMLError(int line, const std::string& message)
     : std::runtime_error(lineText(line, message)), line_(line) {}
 
 }  // namespace gantrix

@@ -7,10 +7,10 @@
 
 namespace gantrix {
 
-class YamlError : public std::runtime_error {
+class YAMLError : public std::runtime_error {
  public:
   // what() is "line N: message", or the message alone when the line is 0.
-  YamlError(int line, const std::string& message);
+  YAMLError(int line, const std::string& message);
 
   int line() const { return line_; }
 

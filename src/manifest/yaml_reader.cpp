@@ -30,61 +30,61 @@ int lineOf(const YAML::Mark& mark) {
 }
 
 // What an alias to the value costs: its texts and a little per node.
-int64_t weight(const YamlValue& value) {
+int64_t weight(const YAMLValue& value) {
   int64_t total = 32 + static_cast<int64_t>(value.text.size());
-  for (const YamlValue& item : value.items) total += weight(item);
+  for (const YAMLValue& item : value.items) total += weight(item);
   for (const auto& [key, member] : value.members) total += weight(key) + weight(member);
   return total;
 }
 
-YamlValue taggedScalar(const std::string& tag, const std::string& text, int line) {
-  YamlValue value{.kind = YamlKind::String, .text = text, .line = line};
+YAMLValue taggedScalar(const std::string& tag, const std::string& text, int line) {
+  YAMLValue value{.kind = YAMLKind::String, .text = text, .line = line};
   if (tag == "?") {
     value.kind = resolvePlain(text);
     return value;
   }
   if (!tag.starts_with(kCoreTag)) return value;  // "!" and local tags: a text
   std::string_view name = std::string_view(tag).substr(kCoreTag.size());
-  static const std::map<std::string_view, YamlKind, std::less<>> kTyped = {
-      {"null", YamlKind::Null},
-      {"bool", YamlKind::Bool},
-      {"int", YamlKind::Int},
-      {"float", YamlKind::Float}};
+  static const std::map<std::string_view, YAMLKind, std::less<>> kTyped = {
+      {"null", YAMLKind::Null},
+      {"bool", YAMLKind::Bool},
+      {"int", YAMLKind::Int},
+      {"float", YAMLKind::Float}};
   auto typed = kTyped.find(name);
   if (typed == kTyped.end()) return value;
-  YamlKind resolved = resolvePlain(text);
+  YAMLKind resolved = resolvePlain(text);
   // An integer is also a valid float.
   bool matches =
-      resolved == typed->second || (typed->second == YamlKind::Float && resolved == YamlKind::Int);
+      resolved == typed->second || (typed->second == YAMLKind::Float && resolved == YAMLKind::Int);
   if (!matches)
-    throw YamlError(line, gantrix::quoted(text) + " is not a valid !!" + std::string(name));
+    throw YAMLError(line, gantrix::quoted(text) + " is not a valid !!" + std::string(name));
   value.kind = typed->second;
   return value;
 }
 
 // Two keys are the same when they read as the same value: 1 and 0x1 are one key.
-std::string keyIdentity(const YamlValue& key) {
-  if (key.kind == YamlKind::String) return "s" + key.text;
+std::string keyIdentity(const YAMLValue& key) {
+  if (key.kind == YAMLKind::String) return "s" + key.text;
   return "v" + canonicalScalar(key.kind, key.text);
 }
 
 class TreeBuilder : public YAML::EventHandler {
  public:
-  YamlValue take() { return std::move(root_); }
+  YAMLValue take() { return std::move(root_); }
 
   void OnDocumentStart(const YAML::Mark&) override {}
   void OnDocumentEnd() override {}
 
   void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-    place(YamlValue{.line = lineOf(mark)}, anchor);
+    place(YAMLValue{.line = lineOf(mark)}, anchor);
   }
 
   void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
     auto found = anchors_.find(anchor);
-    if (found == anchors_.end()) throw YamlError(lineOf(mark), "alias to a value that contains it");
+    if (found == anchors_.end()) throw YAMLError(lineOf(mark), "alias to a value that contains it");
     budget_ -= found->second.weight;
-    if (budget_ < 0) throw YamlError(lineOf(mark), "aliases expand to too much data");
-    YamlValue copy = found->second.value;
+    if (budget_ < 0) throw YAMLError(lineOf(mark), "aliases expand to too much data");
+    YAMLValue copy = found->second.value;
     copy.line = lineOf(mark);
     place(std::move(copy), 0);
   }
@@ -96,30 +96,30 @@ class TreeBuilder : public YAML::EventHandler {
 
   void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
                        YAML::EmitterStyle::value) override {
-    open(YamlValue{.kind = YamlKind::Sequence, .line = lineOf(mark)}, anchor);
+    open(YAMLValue{.kind = YAMLKind::Sequence, .line = lineOf(mark)}, anchor);
   }
   void OnSequenceEnd() override { close(); }
 
   void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
                   YAML::EmitterStyle::value) override {
-    open(YamlValue{.kind = YamlKind::Mapping, .line = lineOf(mark)}, anchor);
+    open(YAMLValue{.kind = YAMLKind::Mapping, .line = lineOf(mark)}, anchor);
   }
   void OnMapEnd() override { close(); }
 
  private:
   struct Frame {
-    YamlValue value;
+    YAMLValue value;
     YAML::anchor_t anchor = 0;
     bool haveKey = false;
-    YamlValue key;
+    YAMLValue key;
     std::unordered_map<std::string, int> keyLines;  // identity -> line, for duplicates
   };
   struct Anchored {
-    YamlValue value;
+    YAMLValue value;
     int64_t weight = 0;
   };
 
-  void open(YamlValue value, YAML::anchor_t anchor) {
+  void open(YAMLValue value, YAML::anchor_t anchor) {
     stack_.push_back({.value = std::move(value), .anchor = anchor});
   }
 
@@ -129,14 +129,14 @@ class TreeBuilder : public YAML::EventHandler {
     place(std::move(frame.value), frame.anchor);
   }
 
-  void place(YamlValue value, YAML::anchor_t anchor) {
+  void place(YAMLValue value, YAML::anchor_t anchor) {
     if (anchor != 0) anchors_[anchor] = {value, weight(value)};
     if (stack_.empty()) {
       root_ = std::move(value);
       return;
     }
     Frame& top = stack_.back();
-    if (top.value.kind == YamlKind::Sequence) {
+    if (top.value.kind == YAMLKind::Sequence) {
       top.value.items.push_back(std::move(value));
     } else if (!top.haveKey) {
       checkKey(top, value);
@@ -148,30 +148,30 @@ class TreeBuilder : public YAML::EventHandler {
     }
   }
 
-  static void checkKey(Frame& frame, const YamlValue& key) {
-    if (!key.isScalar()) throw YamlError(key.line, "a mapping key must be a scalar");
+  static void checkKey(Frame& frame, const YAMLValue& key) {
+    if (!key.isScalar()) throw YAMLError(key.line, "a mapping key must be a scalar");
     auto [seen, added] = frame.keyLines.emplace(keyIdentity(key), key.line);
     if (!added)
-      throw YamlError(key.line, "key " + gantrix::quoted(key.text) +
+      throw YAMLError(key.line, "key " + gantrix::quoted(key.text) +
                                     " is already defined at line " + std::to_string(seen->second));
   }
 
   std::vector<Frame> stack_;
-  YamlValue root_;
+  YAMLValue root_;
   std::map<YAML::anchor_t, Anchored> anchors_;
   int64_t budget_ = kAliasBudget;
 };
 
 }  // namespace
 
-YamlValue readYAML(std::string_view text) {
+YAMLValue readYAML(std::string_view text) {
   std::istringstream input{std::string(text)};
   TreeBuilder builder;
   try {
     YAML::Parser parser(input);
     parser.HandleNextDocument(builder);
   } catch (const YAML::Exception& error) {
-    throw YamlError(lineOf(error.mark), error.msg);
+    throw YAMLError(lineOf(error.mark), error.msg);
   }
   return builder.take();
 }

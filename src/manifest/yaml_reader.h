@@ -1,4 +1,4 @@
-// Reads YAML text into a YamlValue with yaml-cpp's parser and our own scalar
+// Reads YAML text into a YAMLValue with yaml-cpp's parser and our own scalar
 // resolution, so that every value means what the YAML 1.2 core rules say.
 #pragma once
 
@@ -11,8 +11,8 @@ namespace gantrix {
 // The first document of the text; null when there is none. Unquoted scalars
 // are resolved by the core rules, quoted ones are texts, the core tags
 // (!!str, !!int, ...) are honoured and other tags read as texts. Aliases are
-// expanded. Throws YamlError naming the line for malformed text, duplicate
+// expanded. Throws YAMLError naming the line for malformed text, duplicate
 // keys, collections used as keys and aliases that expand without bound.
-YamlValue readYAML(std::string_view text);
+YAMLValue readYAML(std::string_view text);
 
 }  // namespace gantrix

@@ -146,23 +146,23 @@ std::string intText(std::string_view text) {
 
 }  // namespace
 
-YamlKind resolvePlain(std::string_view text) {
-  if (isNullText(text)) return YamlKind::Null;
-  if (isBoolText(text)) return YamlKind::Bool;
-  if (isIntText(text)) return YamlKind::Int;
-  if (isSpecialFloat(text) || isDecimalFloat(text)) return YamlKind::Float;
-  return YamlKind::String;
+YAMLKind resolvePlain(std::string_view text) {
+  if (isNullText(text)) return YAMLKind::Null;
+  if (isBoolText(text)) return YAMLKind::Bool;
+  if (isIntText(text)) return YAMLKind::Int;
+  if (isSpecialFloat(text) || isDecimalFloat(text)) return YAMLKind::Float;
+  return YAMLKind::String;
 }
 
-std::string canonicalScalar(YamlKind kind, std::string_view text) {
+std::string canonicalScalar(YAMLKind kind, std::string_view text) {
   switch (kind) {
-    case YamlKind::Null:
+    case YAMLKind::Null:
       return "null";
-    case YamlKind::Bool:
+    case YAMLKind::Bool:
       return (text.empty() || text[0] == 't' || text[0] == 'T') ? "true" : "false";
-    case YamlKind::Int:
+    case YAMLKind::Int:
       return intText(text);
-    case YamlKind::Float:
+    case YAMLKind::Float:
       return floatText(parseFloat(text));
     default:
       return std::string(text);

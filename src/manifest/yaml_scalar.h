@@ -12,12 +12,12 @@ namespace gantrix {
 // Null (~, null, Null, NULL, empty), Bool (true/True/TRUE, false/...), Int
 // (decimal with a sign, 0o octal, 0x hexadecimal), Float (decimals with a
 // fraction or exponent, .inf and .nan in their three spellings), else String.
-YamlKind resolvePlain(std::string_view text);
+YAMLKind resolvePlain(std::string_view text);
 
 // The text a resolved scalar is written as: "null", "true", "false", integers
 // in decimal, floats as their shortest round-trip text (".inf", "-.inf",
 // ".nan" for the specials). A String gives its text unchanged.
-std::string canonicalScalar(YamlKind kind, std::string_view text);
+std::string canonicalScalar(YAMLKind kind, std::string_view text);
 
 // y, yes, on, off and their spellings (booleans), << (a merge) and = (a
 // value key): not texts to readers of the older YAML 1.1 rules, texts to ours.

@@ -55,7 +55,7 @@ bool anyNeedsEscape(std::string_view text) {
 }
 
 bool readsAsNonText(std::string_view text) {
-  return text.empty() || resolvePlain(text) != YamlKind::String || isLegacyNonText(text);
+  return text.empty() || resolvePlain(text) != YAMLKind::String || isLegacyNonText(text);
 }
 
 bool isSpace(char c) {

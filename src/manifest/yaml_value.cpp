@@ -2,36 +2,36 @@
 
 namespace gantrix {
 
-YamlValue YamlValue::string(std::string text) {
-  return {.kind = YamlKind::String, .text = std::move(text)};
+YAMLValue YAMLValue::string(std::string text) {
+  return {.kind = YAMLKind::String, .text = std::move(text)};
 }
 
-bool YamlValue::isScalar() const {
-  return kind != YamlKind::Sequence && kind != YamlKind::Mapping;
+bool YAMLValue::isScalar() const {
+  return kind != YAMLKind::Sequence && kind != YAMLKind::Mapping;
 }
 
-void YamlValue::add(std::string key, YamlValue value) {
+void YAMLValue::add(std::string key, YAMLValue value) {
   members.emplace_back(string(std::move(key)), std::move(value));
 }
 
-const YamlValue* YamlValue::find(std::string_view key) const {
+const YAMLValue* YAMLValue::find(std::string_view key) const {
   for (const auto& [name, value] : members)
-    if (name.kind == YamlKind::String && name.text == key) return &value;
+    if (name.kind == YAMLKind::String && name.text == key) return &value;
   return nullptr;
 }
 
-bool YamlValue::operator==(const YamlValue& other) const {
+bool YAMLValue::operator==(const YAMLValue& other) const {
   return kind == other.kind && text == other.text && items == other.items &&
          members == other.members;
 }
 
-std::string_view kindName(YamlKind kind) {
+std::string_view kindName(YAMLKind kind) {
   switch (kind) {
-    case YamlKind::Sequence:
+    case YAMLKind::Sequence:
       return "a list";
-    case YamlKind::Mapping:
+    case YAMLKind::Mapping:
       return "a mapping";
-    case YamlKind::Null:
+    case YAMLKind::Null:
       return "null";
     default:
       return "a scalar";

@@ -10,36 +10,36 @@
 
 namespace gantrix {
 
-enum class YamlKind { Null, Bool, Int, Float, String, Sequence, Mapping };
+enum class YAMLKind { Null, Bool, Int, Float, String, Sequence, Mapping };
 
-struct YamlValue {
-  YamlKind kind = YamlKind::Null;
+struct YAMLValue {
+  YAMLKind kind = YAMLKind::Null;
   // A scalar's text as the document wrote it, quotes and escapes resolved:
   // "1.0" for an unquoted 1.0 that resolved as a float. A text field of a
   // record takes this; the writer gives non-texts their canonical form.
   std::string text;
-  std::vector<YamlValue> items;                          // Sequence
-  std::vector<std::pair<YamlValue, YamlValue>> members;  // Mapping
+  std::vector<YAMLValue> items;                          // Sequence
+  std::vector<std::pair<YAMLValue, YAMLValue>> members;  // Mapping
   int line = 0;  // 1-based line in the text it was read from; 0 when built
 
-  static YamlValue null() { return {}; }
-  static YamlValue string(std::string text);
-  static YamlValue sequence() { return {.kind = YamlKind::Sequence}; }
-  static YamlValue mapping() { return {.kind = YamlKind::Mapping}; }
+  static YAMLValue null() { return {}; }
+  static YAMLValue string(std::string text);
+  static YAMLValue sequence() { return {.kind = YAMLKind::Sequence}; }
+  static YAMLValue mapping() { return {.kind = YAMLKind::Mapping}; }
 
-  bool isNull() const { return kind == YamlKind::Null; }
+  bool isNull() const { return kind == YAMLKind::Null; }
   bool isScalar() const;
 
   // Appends a member with a text key.
-  void add(std::string key, YamlValue value);
+  void add(std::string key, YAMLValue value);
   // The member with this text key, or nothing.
-  const YamlValue* find(std::string_view key) const;
+  const YAMLValue* find(std::string_view key) const;
 
   // Values compare by kind, text and contents; lines are ignored.
-  bool operator==(const YamlValue& other) const;
+  bool operator==(const YAMLValue& other) const;
 };
 
 // How a value is named in messages: "a mapping", "a list", "a scalar".
-std::string_view kindName(YamlKind kind);
+std::string_view kindName(YAMLKind kind);
 
 }  // namespace gantrix

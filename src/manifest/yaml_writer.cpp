@@ -11,12 +11,12 @@ constexpr int kIndent = 4;              // a nested level, and a literal block's
 constexpr int kDashWidth = 2;           // "- " before an item's content
 constexpr size_t kMaxKeyLength = 1024;  // longer keys cannot stay implicit
 
-bool isEmptyCollection(const YamlValue& value) {
-  return (value.kind == YamlKind::Sequence && value.items.empty()) ||
-         (value.kind == YamlKind::Mapping && value.members.empty());
+bool isEmptyCollection(const YAMLValue& value) {
+  return (value.kind == YAMLKind::Sequence && value.items.empty()) ||
+         (value.kind == YAMLKind::Mapping && value.members.empty());
 }
 
-bool isBlockCollection(const YamlValue& value) {
+bool isBlockCollection(const YAMLValue& value) {
   return !value.isScalar() && !isEmptyCollection(value);
 }
 
@@ -24,10 +24,10 @@ class Writer {
  public:
   explicit Writer(std::vector<int>* sourceLines) : lines_(sourceLines) {}
 
-  std::string document(const YamlValue& value) {
-    if (value.kind == YamlKind::Mapping && !value.members.empty()) {
+  std::string document(const YAMLValue& value) {
+    if (value.kind == YAMLKind::Mapping && !value.members.empty()) {
       members(value, 0, false);
-    } else if (value.kind == YamlKind::Sequence && !value.items.empty()) {
+    } else if (value.kind == YAMLKind::Sequence && !value.items.empty()) {
       items(value, 0, false);
     } else {
       // A literal block needs a parent to indent against; a lone text does not have one.
@@ -47,7 +47,7 @@ class Writer {
 
   // A mapping's members, the keys at `column`; the first one continues the
   // current line when `continueLine` (after a list item's dash).
-  void members(const YamlValue& mapping, int column, bool continueLine) {
+  void members(const YAMLValue& mapping, int column, bool continueLine) {
     for (const auto& [key, value] : mapping.members) {
       if (!continueLine) indent(column);
       continueLine = false;
@@ -57,8 +57,8 @@ class Writer {
     }
   }
 
-  void items(const YamlValue& sequence, int column, bool continueLine) {
-    for (const YamlValue& item : sequence.items) {
+  void items(const YAMLValue& sequence, int column, bool continueLine) {
+    for (const YAMLValue& item : sequence.items) {
       if (!continueLine) indent(column);
       continueLine = false;
       out_ += "- ";
@@ -66,10 +66,10 @@ class Writer {
     }
   }
 
-  void afterKey(const YamlValue& value, int keyColumn, int keyLine) {
+  void afterKey(const YAMLValue& value, int keyColumn, int keyLine) {
     if (isBlockCollection(value)) {
       endLine(keyLine);
-      if (value.kind == YamlKind::Mapping)
+      if (value.kind == YAMLKind::Mapping)
         members(value, keyColumn + kIndent, false);
       else
         items(value, keyColumn + kIndent, false);
@@ -79,10 +79,10 @@ class Writer {
     scalarLine(value, keyColumn, keyLine != 0 ? keyLine : value.line);
   }
 
-  void afterDash(const YamlValue& item, int dashColumn) {
-    if (item.kind == YamlKind::Mapping && !item.members.empty())
+  void afterDash(const YAMLValue& item, int dashColumn) {
+    if (item.kind == YAMLKind::Mapping && !item.members.empty())
       members(item, dashColumn + kDashWidth, true);
-    else if (item.kind == YamlKind::Sequence && !item.items.empty())
+    else if (item.kind == YAMLKind::Sequence && !item.items.empty())
       items(item, dashColumn + kDashWidth, true);
     else
       scalarLine(item, dashColumn, item.line);
@@ -90,8 +90,8 @@ class Writer {
 
   // The rest of a line that holds a scalar or an empty collection; a literal
   // block's content follows on lines 4 columns right of `ownerColumn`.
-  void scalarLine(const YamlValue& value, int ownerColumn, int line) {
-    if (value.kind == YamlKind::String && valueStyle(checked(value)) == ScalarStyle::Literal) {
+  void scalarLine(const YAMLValue& value, int ownerColumn, int line) {
+    if (value.kind == YAMLKind::String && valueStyle(checked(value)) == ScalarStyle::Literal) {
       literal(value.text, ownerColumn + kIndent, line);
       return;
     }
@@ -99,13 +99,13 @@ class Writer {
     endLine(line);
   }
 
-  std::string inlineScalar(const YamlValue& value, bool allowLiteral) {
+  std::string inlineScalar(const YAMLValue& value, bool allowLiteral) {
     switch (value.kind) {
-      case YamlKind::Sequence:
+      case YAMLKind::Sequence:
         return "[]";
-      case YamlKind::Mapping:
+      case YAMLKind::Mapping:
         return "{}";
-      case YamlKind::String:
+      case YAMLKind::String:
         break;
       default:
         return canonicalScalar(value.kind, value.text);
@@ -115,12 +115,12 @@ class Writer {
     return styled(value.text, style);
   }
 
-  std::string keyText(const YamlValue& key) {
-    if (!key.isScalar()) throw YamlError(key.line, "a mapping key must be a scalar");
-    std::string text = key.kind == YamlKind::String ? styled(checked(key), keyStyle(key.text))
+  std::string keyText(const YAMLValue& key) {
+    if (!key.isScalar()) throw YAMLError(key.line, "a mapping key must be a scalar");
+    std::string text = key.kind == YAMLKind::String ? styled(checked(key), keyStyle(key.text))
                                                     : canonicalScalar(key.kind, key.text);
     if (text.size() > kMaxKeyLength)
-      throw YamlError(key.line, "a mapping key longer than 1024 characters cannot be written");
+      throw YAMLError(key.line, "a mapping key longer than 1024 characters cannot be written");
     return text;
   }
 
@@ -135,8 +135,8 @@ class Writer {
     }
   }
 
-  static const std::string& checked(const YamlValue& value) {
-    if (!validUTF8(value.text)) throw YamlError(value.line, "text is not valid UTF-8");
+  static const std::string& checked(const YAMLValue& value) {
+    if (!validUTF8(value.text)) throw YAMLError(value.line, "text is not valid UTF-8");
     return value.text;
   }
 
@@ -170,16 +170,16 @@ class Writer {
 
 }  // namespace
 
-std::string writeYAML(const YamlValue& value, std::vector<int>* sourceLines) {
+std::string writeYAML(const YAMLValue& value, std::vector<int>* sourceLines) {
   if (sourceLines) sourceLines->clear();
   return Writer(sourceLines).document(value);
 }
 
-void mapLines(YamlValue& value, const std::vector<int>& sourceLines) {
+void mapLines(YAMLValue& value, const std::vector<int>& sourceLines) {
   if (value.line > 0 && static_cast<size_t>(value.line) <= sourceLines.size() &&
       sourceLines[value.line - 1] > 0)
     value.line = sourceLines[value.line - 1];
-  for (YamlValue& item : value.items) mapLines(item, sourceLines);
+  for (YAMLValue& item : value.items) mapLines(item, sourceLines);
   for (auto& [key, member] : value.members) {
     mapLines(key, sourceLines);
     mapLines(member, sourceLines);

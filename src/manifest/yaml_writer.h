@@ -19,12 +19,12 @@ namespace gantrix {
 // the value it came from (0 when unknown), so that a later reader of the
 // text can name the line of the original document.
 //
-// Throws YamlError for a text that is not valid UTF-8 and for a key that
+// Throws YAMLError for a text that is not valid UTF-8 and for a key that
 // cannot stand on one line of at most 1024 characters.
-std::string writeYAML(const YamlValue& value, std::vector<int>* sourceLines = nullptr);
+std::string writeYAML(const YAMLValue& value, std::vector<int>* sourceLines = nullptr);
 
 // Replaces every line in the value by the entry of `sourceLines` it points
 // at, where that entry is known.
-void mapLines(YamlValue& value, const std::vector<int>& sourceLines);
+void mapLines(YAMLValue& value, const std::vector<int>& sourceLines);
 
 }  // namespace gantrix

@@ -25,13 +25,13 @@ std::string leadingBytes(ImageBytes& bytes) {
   return header;
 }
 
-void checkSize(std::string_view name, int64_t size, const imageSlot& slot) {
+void checkSize(std::string_view name, int64_t size, const ImageSlot& slot) {
   if (size > slot.maxBytes)
     throw usageError(fmt::format("{} is {}; {} must be at most {}", name, sizeText(size),
                                  slot.article(), imageByteText(slot.maxBytes)));
 }
 
-std::string checkType(std::string_view name, ImageBytes& bytes, const imageSlot& slot) {
+std::string checkType(std::string_view name, ImageBytes& bytes, const ImageSlot& slot) {
   std::string type = sniffContentType(leadingBytes(bytes));
   if (!acceptedImageType(type))
     throw usageError(
@@ -39,7 +39,7 @@ std::string checkType(std::string_view name, ImageBytes& bytes, const imageSlot&
   return type;
 }
 
-void checkDimensions(std::string_view name, int64_t width, int64_t height, const imageSlot& slot) {
+void checkDimensions(std::string_view name, int64_t width, int64_t height, const ImageSlot& slot) {
   if (width < slot.minW || height < slot.minH)
     throw usageError(fmt::format("{} is {}x{}; {}'s minimum is {}x{}", name, width, height,
                                  slot.article(), slot.minW, slot.minH));
@@ -56,7 +56,7 @@ void checkDimensions(std::string_view name, int64_t width, int64_t height, const
 }  // namespace
 
 void checkImageContent(std::string_view name, ImageBytes& bytes, int64_t size,
-                       const imageSlot& slot) {
+                       const ImageSlot& slot) {
   checkSize(name, size, slot);
   std::string type = checkType(name, bytes, slot);
   std::string error;
@@ -67,7 +67,7 @@ void checkImageContent(std::string_view name, ImageBytes& bytes, int64_t size,
   checkDimensions(name, header.width, header.height, slot);
 }
 
-void checkImage(const std::string& path, const imageSlot& slot) {
+void checkImage(const std::string& path, const ImageSlot& slot) {
   FileHandle handle;
   try {
     handle = FileHandle::openRead(path);

@@ -17,12 +17,12 @@ namespace gantrix {
 // PNG, JPEG, GIF or WebP by its contents, has no readable header, or its
 // size or aspect is outside the slot. The path is named as given. The file is
 // opened once and closed on every way out.
-void checkImage(const std::string& path, const imageSlot& slot);
+void checkImage(const std::string& path, const ImageSlot& slot);
 
 // The part of the check that judges content: size, type and dimensions of an
 // image of `size` bytes whose bytes start at the current position of `bytes`.
 // `name` stands for the image in messages. Throws a usage error as above.
 void checkImageContent(std::string_view name, ImageBytes& bytes, int64_t size,
-                       const imageSlot& slot);
+                       const ImageSlot& slot);
 
 }  // namespace gantrix

@@ -6,17 +6,17 @@
 
 namespace gantrix {
 
-std::string imageSlot::article() const {
+std::string ImageSlot::article() const {
   return "a " + name;
 }
 
 // Every slot of the store page is a band around 16:9; a slot with another
 // aspect would name its own shape here.
-std::string imageSlot::shape() const {
+std::string ImageSlot::shape() const {
   return "16:9";
 }
 
-const imageSlot* slotOfKind(std::string_view kind) {
+const ImageSlot* slotOfKind(std::string_view kind) {
   if (kind == "cover") return &kCoverSlot;
   if (kind == "thumbnail") return &kThumbnailSlot;
   if (kind == "gallery") return &kScreenshotSlot;

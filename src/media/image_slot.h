@@ -7,7 +7,7 @@
 
 namespace gantrix {
 
-struct imageSlot {
+struct ImageSlot {
   std::string name;  // used in messages: "cover", "thumbnail", "screenshot"
   int64_t minW = 0;
   int64_t minH = 0;
@@ -23,18 +23,18 @@ struct imageSlot {
   std::string shape() const;
 };
 
-inline const imageSlot kThumbnailSlot{"thumbnail", 960, 540, 1920, 1080, 1.7, 1.85, 5242880};
-inline const imageSlot kCoverSlot{"cover", 1024, 576, 2048, 1152, 1.7, 1.85, 8388608};
-inline const imageSlot kScreenshotSlot{"screenshot", 1280, 720, 2048, 1152, 1.7, 1.85, 10485760};
+inline const ImageSlot kThumbnailSlot{"thumbnail", 960, 540, 1920, 1080, 1.7, 1.85, 5242880};
+inline const ImageSlot kCoverSlot{"cover", 1024, 576, 2048, 1152, 1.7, 1.85, 8388608};
+inline const ImageSlot kScreenshotSlot{"screenshot", 1280, 720, 2048, 1152, 1.7, 1.85, 10485760};
 
 // The slot an upload of that kind is checked against: cover, thumbnail, and
 // screenshot for gallery; nullptr for any other kind.
-const imageSlot* slotOfKind(std::string_view kind);
+const ImageSlot* slotOfKind(std::string_view kind);
 
 // One image of a build file and the slot it is meant for.
-struct slotImage {
+struct SlotImage {
   std::string path;  // as the user wrote it
-  imageSlot slot;
+  ImageSlot slot;
 };
 
 // A byte count for image messages: whole mebibytes as "%d MB" (the slot limits

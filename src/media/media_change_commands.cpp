@@ -59,7 +59,7 @@ void runMove(Context& context) {
   if (!validUID(uid)) throw usageError("give a gallery image uid (see gantrix media list)");
   net::Client client = deployClient(context);
   std::vector<std::string> order = reorderMove(getMedia(client).uids(), uid, to);
-  mediaResult(context, "move", parseMedia(client.PutJSON("/tool/media/order", orderBody(order))));
+  mediaResult(context, "move", parseMedia(client.putJSON("/tool/media/order", orderBody(order))));
 }
 
 void runOrder(Context& context) {
@@ -70,7 +70,7 @@ void runOrder(Context& context) {
   }
   net::Client client = deployClient(context);
   validateOrder(order, getMedia(client).uids());
-  mediaResult(context, "order", parseMedia(client.PutJSON("/tool/media/order", orderBody(order))));
+  mediaResult(context, "order", parseMedia(client.putJSON("/tool/media/order", orderBody(order))));
 }
 
 }  // namespace

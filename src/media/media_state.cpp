@@ -17,61 +17,61 @@ std::string orNone(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> mediaState::uids() const {
+std::vector<std::string> MediaState::uids() const {
   std::vector<std::string> order;
-  order.reserve(Gallery.size());
-  for (const galleryImage& image : Gallery) order.push_back(image.UID);
+  order.reserve(gallery.size());
+  for (const GalleryImage& image : gallery) order.push_back(image.uid);
   return order;
 }
 
-mediaState parseMedia(const Json& data) {
-  mediaState state;
-  state.GameUID = stringOr(member(data, "game_uid"));
-  state.Cover = stringOr(member(data, "cover"));
-  state.Thumbnail = stringOr(member(data, "thumbnail"));
-  if (int64_t max = int64Of(member(data, "gallery_max")); max > 0) state.GalleryMax = max;
+MediaState parseMedia(const Json& data) {
+  MediaState state;
+  state.gameUID = stringOr(member(data, "game_uid"));
+  state.cover = stringOr(member(data, "cover"));
+  state.thumbnail = stringOr(member(data, "thumbnail"));
+  if (int64_t max = int64Of(member(data, "gallery_max")); max > 0) state.galleryMax = max;
   const Json& gallery = member(data, "gallery");
   if (gallery.is_array()) {
     for (const Json& entry : gallery) {
       if (!entry.is_object()) continue;
-      state.Gallery.push_back({stringOr(member(entry, "uid")), stringOr(member(entry, "url")),
+      state.gallery.push_back({stringOr(member(entry, "uid")), stringOr(member(entry, "url")),
                                int64Of(member(entry, "position"))});
     }
   }
   return state;
 }
 
-mediaState getMedia(net::Client& client) {
-  return parseMedia(client.GetJSON("/tool/media"));
+MediaState getMedia(net::Client& client) {
+  return parseMedia(client.getJSON("/tool/media"));
 }
 
-void printMedia(std::ostream& out, const mediaState& state) {
-  out << fmt::format("Cover:     {}\n", orNone(state.Cover));
-  out << fmt::format("Thumbnail: {}\n", orNone(state.Thumbnail));
-  out << fmt::format("Gallery:   {} of {}\n", state.Gallery.size(), state.GalleryMax);
-  for (const galleryImage& image : state.Gallery)
-    out << fmt::format("  {:2}  {}  {}\n", image.Position, image.UID, image.URL);
+void printMedia(std::ostream& out, const MediaState& state) {
+  out << fmt::format("Cover:     {}\n", orNone(state.cover));
+  out << fmt::format("Thumbnail: {}\n", orNone(state.thumbnail));
+  out << fmt::format("Gallery:   {} of {}\n", state.gallery.size(), state.galleryMax);
+  for (const GalleryImage& image : state.gallery)
+    out << fmt::format("  {:2}  {}  {}\n", image.position, image.uid, image.url);
 }
 
-Json mediaJSON(const mediaState& state) {
+Json mediaJSON(const MediaState& state) {
   Json gallery = nullptr;
-  for (const galleryImage& image : state.Gallery) {
+  for (const GalleryImage& image : state.gallery) {
     Json entry = Json::object();
-    entry["uid"] = image.UID;
-    entry["url"] = image.URL;
-    entry["position"] = image.Position;
+    entry["uid"] = image.uid;
+    entry["url"] = image.url;
+    entry["position"] = image.position;
     gallery.push_back(std::move(entry));
   }
   Json object = Json::object();
-  object["game_uid"] = state.GameUID;
-  object["cover"] = state.Cover;
-  object["thumbnail"] = state.Thumbnail;
+  object["game_uid"] = state.gameUID;
+  object["cover"] = state.cover;
+  object["thumbnail"] = state.thumbnail;
   object["gallery"] = std::move(gallery);
-  object["gallery_max"] = state.GalleryMax;
+  object["gallery_max"] = state.galleryMax;
   return object;
 }
 
-void mediaResult(Context& context, std::string_view action, const mediaState& state) {
+void mediaResult(Context& context, std::string_view action, const MediaState& state) {
   if (!context.json()) {
     printMedia(context.out(), state);
     return;

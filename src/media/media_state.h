@@ -13,39 +13,39 @@
 
 namespace gantrix {
 
-struct galleryImage {
-  std::string UID;
-  std::string URL;
-  int64_t Position = 0;
+struct GalleryImage {
+  std::string uid;
+  std::string url;
+  int64_t position = 0;
 };
 
 inline constexpr int64_t kDefaultGalleryMax = 20;
 
-struct mediaState {
-  std::string GameUID;
-  std::string Cover;
-  std::string Thumbnail;
-  std::vector<galleryImage> Gallery;
-  int64_t GalleryMax = kDefaultGalleryMax;
+struct MediaState {
+  std::string gameUID;
+  std::string cover;
+  std::string thumbnail;
+  std::vector<GalleryImage> gallery;
+  int64_t galleryMax = kDefaultGalleryMax;
 
   // The gallery's uids in list order: the current gallery order.
   std::vector<std::string> uids() const;
 };
 
 // Reads a reply's data; values of the wrong kind fall back to the defaults.
-mediaState parseMedia(const Json& data);
+MediaState parseMedia(const Json& data);
 
 // The current media of the game that owns the deploy key.
-mediaState getMedia(net::Client& client);
+MediaState getMedia(net::Client& client);
 
 // Cover, thumbnail, the gallery count and one line per gallery image.
-void printMedia(std::ostream& out, const mediaState& state);
+void printMedia(std::ostream& out, const MediaState& state);
 
 // The state as a JSON record: game_uid, cover, thumbnail, gallery (null when
 // empty), gallery_max.
-Json mediaJSON(const mediaState& state);
+Json mediaJSON(const MediaState& state);
 
 // Reports a media command: the listing for people, or {"action","media","ok"}.
-void mediaResult(Context& context, std::string_view action, const mediaState& state);
+void mediaResult(Context& context, std::string_view action, const MediaState& state);
 
 }  // namespace gantrix

@@ -13,7 +13,7 @@
 namespace gantrix {
 namespace {
 
-const imageSlot& slotForBatch(std::string_view kind, size_t count) {
+const ImageSlot& slotForBatch(std::string_view kind, size_t count) {
   if (kind == "gallery") {
     if (count < 1 || count > kGalleryBatch)
       throw usageError(fmt::format("add 1-{} gallery images at a time", kGalleryBatch));
@@ -25,41 +25,41 @@ const imageSlot& slotForBatch(std::string_view kind, size_t count) {
   return *slotOfKind(kind);
 }
 
-std::vector<net::formField> mediaFields(std::string_view kind, int64_t position) {
-  std::vector<net::formField> fields = {{"kind", std::string(kind)}};
+std::vector<net::FormField> mediaFields(std::string_view kind, int64_t position) {
+  std::vector<net::FormField> fields = {{"kind", std::string(kind)}};
   if (kind == "gallery" && position >= 0) fields.push_back({"position", std::to_string(position)});
   return fields;
 }
 
-std::vector<net::formFile> mediaFiles(const std::vector<std::string>& paths) {
-  std::vector<net::formFile> files;
-  for (const std::string& path : paths) files.push_back({.Field = "file", .Path = path});
+std::vector<net::FormFile> mediaFiles(const std::vector<std::string>& paths) {
+  std::vector<net::FormFile> files;
+  for (const std::string& path : paths) files.push_back({.field = "file", .path = path});
   return files;
 }
 
 }  // namespace
 
-mediaState addMedia(net::Client& client, std::string_view kind,
+MediaState addMedia(net::Client& client, std::string_view kind,
                     const std::vector<std::string>& paths, int64_t position) {
-  const imageSlot& slot = slotForBatch(kind, paths.size());
+  const ImageSlot& slot = slotForBatch(kind, paths.size());
   if (position > kHighestGalleryIndex)
     throw usageError(fmt::format("--position must be 0-{}", kHighestGalleryIndex));
   for (const std::string& path : paths) checkImage(path, slot);
-  return parseMedia(client.PostMultipart(client.buildURL("/tool/media"),
+  return parseMedia(client.postMultipart(client.buildURL("/tool/media"),
                                          mediaFields(kind, position), mediaFiles(paths)));
 }
 
-std::optional<mediaState> uploadMediaSpec(net::Client& client,
+std::optional<MediaState> uploadMediaSpec(net::Client& client,
                                           const std::optional<MediaSpec>& media,
                                           const std::vector<std::string>& images,
                                           std::ostream& progress) {
-  std::optional<mediaState> last;
+  std::optional<MediaState> last;
   std::vector<std::string> gallery = images;
   if (media) {
-    gallery.insert(gallery.end(), media->Gallery.begin(), media->Gallery.end());
+    gallery.insert(gallery.end(), media->gallery.begin(), media->gallery.end());
     for (const auto& [kind, path] :
-         {std::pair<std::string_view, const std::string&>{"cover", media->Cover},
-          {"thumbnail", media->Thumbnail}}) {
+         {std::pair<std::string_view, const std::string&>{"cover", media->cover},
+          {"thumbnail", media->thumbnail}}) {
       if (path.empty()) continue;
       progress << fmt::format("Uploading {} {}...\n", kind, path);
       last = addMedia(client, kind, {path}, -1);

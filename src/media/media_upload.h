@@ -27,7 +27,7 @@ inline constexpr int64_t kHighestGalleryIndex = 19;
 // the position is negative; cover and thumbnail take exactly one image. Every
 // image is checked against its slot before anything is sent; the first
 // failure is thrown as a usage error.
-mediaState addMedia(net::Client& client, std::string_view kind,
+MediaState addMedia(net::Client& client, std::string_view kind,
                     const std::vector<std::string>& paths, int64_t position);
 
 // The images of a build file: the cover, the thumbnail, then `images`
@@ -35,7 +35,7 @@ mediaState addMedia(net::Client& client, std::string_view kind,
 // upload is announced on `progress`. Gives the state of the last upload, or nothing
 // when there was nothing to send. A failure stops the sequence; what was
 // sent before it stays on the service.
-std::optional<mediaState> uploadMediaSpec(net::Client& client,
+std::optional<MediaState> uploadMediaSpec(net::Client& client,
                                           const std::optional<MediaSpec>& media,
                                           const std::vector<std::string>& images,
                                           std::ostream& progress);

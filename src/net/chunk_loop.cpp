@@ -43,7 +43,7 @@ Session openSession(ChunkService& service, std::ostream& progress, int64_t size,
                   .position = int64Of(member(data, "current_size"))};
   if (session.id.empty()) throw apiError(200, 0, "the upload service did not return a session_id");
   progress << fmt::format("  upload session {} ({} in {} chunks)\n", session.id, sizeText(size),
-                          sizeText(uploadChunkSize));
+                          sizeText(kUploadChunkSize));
   return session;
 }
 
@@ -63,7 +63,7 @@ bool wrongPositionWithPlace(const Error& error) {
 }  // namespace
 
 int64_t chunkLength(int64_t position, int64_t size) {
-  return std::min(uploadChunkSize, size - position);
+  return std::min(kUploadChunkSize, size - position);
 }
 
 std::string contentRange(int64_t position, int64_t length, int64_t size) {

@@ -13,7 +13,7 @@
 
 namespace gantrix::net {
 
-inline constexpr int64_t uploadChunkSize = int64_t{16} << 20;
+inline constexpr int64_t kUploadChunkSize = int64_t{16} << 20;
 inline constexpr int kMaxSessionReopens = 3;
 inline constexpr int kMaxChunkFailures = 5;  // in a row, for one chunk
 

@@ -110,7 +110,7 @@ Client::~Client() = default;
 Client::Client(Client&&) noexcept = default;
 Client& Client::operator=(Client&&) noexcept = default;
 
-void Client::SetUploadURL(std::string_view uploadURL) {
+void Client::setUploadURL(std::string_view uploadURL) {
   impl_->uploadURL = baseURLOf(uploadURL);
 }
 
@@ -124,15 +124,15 @@ std::string Client::filesURL(std::string_view path) const {
   return base + std::string(path);
 }
 
-Json Client::GetJSON(std::string_view target) {
+Json Client::getJSON(std::string_view target) {
   return sendJSON("GET", target, nullptr);
 }
 
-Json Client::PostJSON(std::string_view target, const Json& value) {
+Json Client::postJSON(std::string_view target, const Json& value) {
   return sendJSON("POST", target, &value);
 }
 
-Json Client::PutJSON(std::string_view target, const Json& value) {
+Json Client::putJSON(std::string_view target, const Json& value) {
   return sendJSON("PUT", target, &value);
 }
 
@@ -151,7 +151,7 @@ Json Client::sendJSON(std::string_view method, std::string_view target, const Js
   return send(method, buildURL(target), &*body, {{"Content-Type", "application/json"}});
 }
 
-Json Client::PostForm(std::string_view url, const FormValues& values) {
+Json Client::postForm(std::string_view url, const FormValues& values) {
   StringBody body(formEncode(values));
   return send("POST", url, &body, {{"Content-Type", "application/x-www-form-urlencoded"}});
 }

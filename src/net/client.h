@@ -18,8 +18,8 @@ namespace gantrix::net {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
-struct formField;
-struct formFile;
+struct FormField;
+struct FormFile;
 
 // A request body that can be sent more than once (a retry, a 307/308
 // redirect): it knows its exact length and can start over.
@@ -40,7 +40,7 @@ class Client {
   Client(Client&&) noexcept;
   Client& operator=(Client&&) noexcept;
 
-  void SetUploadURL(std::string_view uploadURL);
+  void setUploadURL(std::string_view uploadURL);
 
   // An API path ("/tool/media") appended to the API base URL; an absolute
   // http:// or https:// URL unchanged.
@@ -49,18 +49,18 @@ class Client {
   std::string filesURL(std::string_view path) const;
 
   // Each gives the reply's `data` (null when the envelope has none).
-  Json GetJSON(std::string_view target);
-  Json PostJSON(std::string_view target, const Json& value);
-  Json PutJSON(std::string_view target, const Json& value);
+  Json getJSON(std::string_view target);
+  Json postJSON(std::string_view target, const Json& value);
+  Json putJSON(std::string_view target, const Json& value);
   Json Delete(std::string_view target);
   Json sendJSON(std::string_view method, std::string_view target, const Json* value);
   // URL-encoded form, to an absolute URL used unchanged.
-  Json PostForm(std::string_view url, const FormValues& values);
+  Json postForm(std::string_view url, const FormValues& values);
   // multipart/form-data streamed from disk (net/multipart.h), to an absolute
   // URL used unchanged; `headers` replace ours by name. Files are closed when
   // the call returns, whatever the outcome.
-  Json PostMultipart(std::string_view url, const std::vector<formField>& fields,
-                     const std::vector<formFile>& files, const Headers& headers = {});
+  Json postMultipart(std::string_view url, const std::vector<FormField>& fields,
+                     const std::vector<FormFile>& files, const Headers& headers = {});
 
   // The one request primitive: method, absolute URL, optional body (sent with
   // its exact Content-Length) and extra headers that replace ours by name.

@@ -26,8 +26,8 @@ void setHeader(Headers& headers, const std::string& name, const std::string& val
 
 }  // namespace
 
-Json Client::PostMultipart(std::string_view url, const std::vector<formField>& fields,
-                           const std::vector<formFile>& files, const Headers& headers) {
+Json Client::postMultipart(std::string_view url, const std::vector<FormField>& fields,
+                           const std::vector<FormFile>& files, const Headers& headers) {
   // A fresh body per call: a retry gets a new boundary and reopens its files.
   MultipartBody body = multipartBody(fields, files);
   Headers all = {{"Content-Type", body.contentType()}};

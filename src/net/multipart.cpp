@@ -34,26 +34,26 @@ void openPart(std::string& framing, const std::string& boundary, bool first) {
 }
 
 void writeFieldPart(std::string& framing, const std::string& boundary, bool first,
-                    const formField& field) {
+                    const FormField& field) {
   openPart(framing, boundary, first);
-  framing += "Content-Disposition: form-data; name=\"" + escapeQuotes(field.Name) + "\"\r\n\r\n";
-  framing += field.Value;
+  framing += "Content-Disposition: form-data; name=\"" + escapeQuotes(field.name) + "\"\r\n\r\n";
+  framing += field.value;
 }
 
 void writeFileHeader(std::string& framing, const std::string& boundary, bool first,
-                     const formFile& file, const std::string& fileName) {
+                     const FormFile& file, const std::string& fileName) {
   openPart(framing, boundary, first);
   framing += fmt::format("Content-Disposition: form-data; name={}; filename={}\r\n",
-                         gantrix::quoted(file.Field), gantrix::quoted(fileName));
+                         gantrix::quoted(file.field), gantrix::quoted(fileName));
   framing += "Content-Type: application/octet-stream\r\n\r\n";
 }
 
-int64_t sectionLength(const formFile& part, const FileHandle& file) {
-  if (part.Length >= 0) return part.Length;
+int64_t sectionLength(const FormFile& part, const FileHandle& file) {
+  if (part.length >= 0) return part.length;
   int64_t size = file.info().size;
-  if (part.Offset > size)
-    throw plainError(fmt::format("{} is shorter than the offset {}", part.Path, part.Offset));
-  return size - part.Offset;
+  if (part.offset > size)
+    throw plainError(fmt::format("{} is shorter than the offset {}", part.path, part.offset));
+  return size - part.offset;
 }
 
 }  // namespace
@@ -67,34 +67,34 @@ std::string randomBoundary() {
   return hex;
 }
 
-MultipartBody multipartBody(const std::vector<formField>& fields,
-                            const std::vector<formFile>& files) {
+MultipartBody multipartBody(const std::vector<FormField>& fields,
+                            const std::vector<FormFile>& files) {
   // Files opened so far are owned by `body`, so every throw below closes them.
   MultipartBody body;
   body.boundary_ = randomBoundary();
   std::string framing;
   bool first = true;
-  for (const formField& field : fields) {
+  for (const FormField& field : fields) {
     writeFieldPart(framing, body.boundary_, first, field);
     first = false;
   }
-  for (const formFile& part : files) {
+  for (const FormFile& part : files) {
     FileHandle file;
     try {
-      file = FileHandle::openRead(part.Path);
+      file = FileHandle::openRead(part.path);
     } catch (const std::system_error& error) {
-      throw usageError(fmt::format("cannot open {}: {}", part.Path, systemMessage(error)));
+      throw usageError(fmt::format("cannot open {}: {}", part.path, systemMessage(error)));
     }
-    if (part.Offset < 0)
-      throw plainError(fmt::format("negative offset {} for {}", part.Offset, part.Path));
+    if (part.offset < 0)
+      throw plainError(fmt::format("negative offset {} for {}", part.offset, part.path));
     int64_t length = sectionLength(part, file);
     writeFileHeader(framing, body.boundary_, first, part,
-                    part.Name.empty() ? baseName(part.Path) : part.Name);
+                    part.name.empty() ? baseName(part.path) : part.name);
     first = false;
     body.pieces_.push_back({.bytes = std::exchange(framing, {})});
     body.pieces_.push_back({.file = static_cast<int>(body.files_.size()),
-                            .path = part.Path,
-                            .offset = part.Offset,
+                            .path = part.path,
+                            .offset = part.offset,
                             .length = length});
     body.files_.push_back(std::move(file));
   }

@@ -13,20 +13,20 @@
 namespace gantrix::net {
 
 // One text field of the form.
-struct formField {
-  std::string Name;
-  std::string Value;
+struct FormField {
+  std::string name;
+  std::string value;
 };
 
 // One file part of the form: `Length` bytes of `Path` from `Offset`, sent
 // under `Name` (the last element of `Path` when empty). A negative `Length`
 // means "to the end of the file", measured when the body is built.
-struct formFile {
-  std::string Field;
-  std::string Path;
-  std::string Name;
-  int64_t Offset = 0;
-  int64_t Length = -1;
+struct FormFile {
+  std::string field;
+  std::string path;
+  std::string name;
+  int64_t offset = 0;
+  int64_t length = -1;
 };
 
 // A built body: the framing pieces and the open files they refer to. The
@@ -46,7 +46,7 @@ class MultipartBody final : public BodySource {
   void cleanup() { files_.clear(); }
 
  private:
-  friend MultipartBody multipartBody(const std::vector<formField>&, const std::vector<formFile>&);
+  friend MultipartBody multipartBody(const std::vector<FormField>&, const std::vector<FormFile>&);
 
   struct Piece {
     std::string bytes;  // framing held in memory, or
@@ -69,8 +69,8 @@ class MultipartBody final : public BodySource {
 // Text fields first, in order, then the file parts, in order, under a fresh
 // random 60-hex-digit boundary. Throws the usage error "cannot open %s: %v"
 // for a file that cannot be opened; every file opened so far is closed again.
-MultipartBody multipartBody(const std::vector<formField>& fields,
-                            const std::vector<formFile>& files);
+MultipartBody multipartBody(const std::vector<FormField>& fields,
+                            const std::vector<FormFile>& files);
 
 // 30 random bytes from the system's secure generator, as lower-case hex.
 std::string randomBoundary();

@@ -27,12 +27,12 @@ class ServiceChunks final : public ChunkService {
                     {"os", {file_.os}},
                     {"total_size", {std::to_string(file_.size)}}};
     if (!file_.app.empty()) form["app"] = {file_.app};
-    return client_.PostForm(client_.filesURL("/tool/upload/sessions"), form);
+    return client_.postForm(client_.filesURL("/tool/upload/sessions"), form);
   }
 
   Json sendChunk(const std::string& sessionID, int64_t position, int64_t length) override {
-    formFile chunk{.Field = "file", .Path = file_.path, .Offset = position, .Length = length};
-    return client_.PostMultipart(client_.filesURL("/tool/upload/files"), {}, {chunk},
+    FormFile chunk{.field = "file", .path = file_.path, .offset = position, .length = length};
+    return client_.postMultipart(client_.filesURL("/tool/upload/files"), {}, {chunk},
                                  {{"X-Upload-Session-ID", sessionID},
                                   {"Content-Range", contentRange(position, length, file_.size)}});
   }
@@ -42,8 +42,8 @@ class ServiceChunks final : public ChunkService {
   const BuildFileUpload& file_;
 };
 
-std::vector<formField> singleUploadFields(const BuildFileUpload& file) {
-  std::vector<formField> fields{{"build_id", file.buildID},
+std::vector<FormField> singleUploadFields(const BuildFileUpload& file) {
+  std::vector<FormField> fields{{"build_id", file.buildID},
                                 {"os", file.os},
                                 {"arch", file.arch},
                                 {"channel", file.channel},
@@ -59,12 +59,12 @@ Json uploadBuildFile(Client& client, std::ostream& progress, const BuildFileUplo
   if (file.size < 1 || file.size > kMaxBuildFileSize)
     throw usageError(fmt::format("{} is {}; build files must be between 1 byte and 5 GB", file.path,
                                  sizeText(file.size)));
-  if (file.size > singleUploadLimit) return uploadInChunks(client, progress, file, pause);
+  if (file.size > kSingleUploadLimit) return uploadInChunks(client, progress, file, pause);
   std::string url = client.filesURL("/tool/upload/files");
-  std::vector<formField> fields = singleUploadFields(file);
+  std::vector<FormField> fields = singleUploadFields(file);
   return withRetry(
       progress, "upload",
-      [&] { return client.PostMultipart(url, fields, {{.Field = "file", .Path = file.path}}); },
+      [&] { return client.postMultipart(url, fields, {{.field = "file", .path = file.path}}); },
       pause);
 }
 

@@ -15,7 +15,7 @@
 
 namespace gantrix::net {
 
-inline constexpr int64_t singleUploadLimit = int64_t{64} << 20;
+inline constexpr int64_t kSingleUploadLimit = int64_t{64} << 20;
 inline constexpr int64_t kMaxBuildFileSize = int64_t{5} << 30;  // "5 GB"
 
 // The file and what the service files it under.

@@ -83,7 +83,7 @@ net::Client deployClient(Context& context) {
   checkServiceURL(apiURL);
   checkServiceURL(uploadURL);
   net::Client client(apiURL, std::move(access), std::move(secret));
-  client.SetUploadURL(uploadURL);
+  client.setUploadURL(uploadURL);
   return client;
 }
 

@@ -117,29 +117,29 @@ int checkSymbolZip(const std::string& path, int64_t size) {
   return symbols.count();
 }
 
-symbolUpload zipSymbolDir(const std::string& dir) {
+SymbolUpload zipSymbolDir(const std::string& dir) {
   SymbolFiles found = findSymbolFiles(dir);
   checkSymbolCounts(dir, found);
-  symbolUpload upload{.Count = static_cast<int>(found.paths.size()),
-                      .Archive = TempFile::create("gantrix-symbols-*.zip")};
+  SymbolUpload upload{.count = static_cast<int>(found.paths.size()),
+                      .archive = TempFile::create("gantrix-symbols-*.zip")};
   ZipSummary summary;
   try {
     // Written through the handle opened at creation: the path is never reopened.
-    summary = CreateZip(upload.Archive.file(), found.paths);
+    summary = createZip(upload.archive.file(), found.paths);
   } catch (const Error& error) {
     throw usageError(fmt::format("cannot zip {}: {}", dir, error.text()));
   }
-  upload.Archive.closeFile();
+  upload.archive.closeFile();
   if (summary.size > kMaxSymbolUploadSize)
     throw usageError(fmt::format("the zipped symbols are {}; a symbols upload can be at most 1 GB",
                                  sizeText(summary.size)));
-  upload.Path = upload.Archive.path();
-  upload.Size = summary.size;
-  upload.Checksum = summary.sha256;
+  upload.path = upload.archive.path();
+  upload.size = summary.size;
+  upload.checksum = summary.sha256;
   return upload;
 }
 
-symbolUpload prepareSymbols(const std::string& path) {
+SymbolUpload prepareSymbols(const std::string& path) {
   FileInfo info;
   try {
     info = fileInfo(path);
@@ -151,11 +151,11 @@ symbolUpload prepareSymbols(const std::string& path) {
   if (kind == ".sym") {
     if (info.size > kMaxSymbolFileSize) tooLargeSymbolFile(path, info.size);
     checkSymHeader(path);
-    return {.Path = path, .Count = 1, .Size = info.size};
+    return {.path = path, .count = 1, .size = info.size};
   }
   if (kind == ".zip") {
     int count = checkSymbolZip(path, info.size);
-    return {.Path = path, .Count = count, .Size = info.size};
+    return {.path = path, .count = count, .size = info.size};
   }
   throw usageError(
       fmt::format("{} must be a .sym file, a .zip of .sym files, or a directory", path));

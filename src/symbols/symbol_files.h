@@ -19,21 +19,21 @@ inline constexpr int64_t kMaxSymbolUploadSize = int64_t{1} << 30;  // "1 GB"
 // A prepared upload. Its holder calls cleanup() when done with it, whatever
 // the outcome; destruction does the same, so no temporary archive outlives
 // its holder on any way out.
-struct symbolUpload {
-  std::string Path;      // the .sym or .zip given, or the temporary archive
-  int Count = 0;         // .sym files carried
-  int64_t Size = 0;      // bytes at Path
-  std::string Checksum;  // its SHA-256 when already known (a packed directory)
-  TempFile Archive;      // the temporary archive of a directory; empty otherwise
+struct SymbolUpload {
+  std::string path;      // the .sym or .zip given, or the temporary archive
+  int count = 0;         // .sym files carried
+  int64_t size = 0;      // bytes at Path
+  std::string checksum;  // its SHA-256 when already known (a packed directory)
+  TempFile archive;      // the temporary archive of a directory; empty otherwise
 
   // Removes the temporary archive, if any; does nothing the second time.
-  void cleanup() { Archive.remove(); }
+  void cleanup() { archive.remove(); }
 };
 
 // The path's kind decides: a directory is packed, a .sym file has its size
 // and MODULE line checked, a .zip its central directory. Usage errors, but
 // for the two plain ones of packing (temporary file, archive size).
-symbolUpload prepareSymbols(const std::string& path);
+SymbolUpload prepareSymbols(const std::string& path);
 
 // Passes when the first line holds at least 5 fields separated by white
 // space and the first is exactly "MODULE". Reads only that line.
@@ -45,7 +45,7 @@ int checkSymbolZip(const std::string& path, int64_t size);
 
 // Walks the directory, checks every .sym file in it and packs them into a
 // temporary archive named like "gantrix-symbols-123.zip".
-symbolUpload zipSymbolDir(const std::string& dir);
+SymbolUpload zipSymbolDir(const std::string& dir);
 
 // ".sym" for "a/b.SYM": from the last dot after the last slash or backslash,
 // lower-cased; empty when there is none.

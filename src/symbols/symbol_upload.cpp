@@ -34,18 +34,18 @@ Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view
   std::string uid = normalizedBuildID(buildID);
   if (!validUID(uid)) throw usageError("--build-id must be a build uid (printed by gantrix build)");
 
-  symbolUpload upload = prepareSymbols(symbolPath);
-  std::string checksum = upload.Checksum.empty() ? CalculateSHA256(upload.Path) : upload.Checksum;
-  progress << fmt::format("Uploading {} symbol file(s) ({}) for build {}...\n", upload.Count,
-                          sizeText(upload.Size), uid)
+  SymbolUpload upload = prepareSymbols(symbolPath);
+  std::string checksum = upload.checksum.empty() ? calculateSHA256(upload.path) : upload.checksum;
+  progress << fmt::format("Uploading {} symbol file(s) ({}) for build {}...\n", upload.count,
+                          sizeText(upload.size), uid)
            << std::flush;
 
-  const std::vector<net::formField> fields = {{"build_id", uid}, {"checksum", checksum}};
-  const std::vector<net::formFile> files = {
-      {.Field = "file", .Path = upload.Path, .Name = uploadName(upload.Path)}};
+  const std::vector<net::FormField> fields = {{"build_id", uid}, {"checksum", checksum}};
+  const std::vector<net::FormFile> files = {
+      {.field = "file", .path = upload.path, .name = uploadName(upload.path)}};
   const std::string url = client.filesURL("/tool/upload/symbols");
   Json data = net::withRetry(progress, "symbols upload",
-                             [&] { return client.PostMultipart(url, fields, files); });
+                             [&] { return client.postMultipart(url, fields, files); });
   upload.cleanup();
   return data;
 }

@@ -41,7 +41,7 @@ std::string Sha256::hexDigest() {
   return hex;
 }
 
-std::string CalculateSHA256(const std::string& path) {
+std::string calculateSHA256(const std::string& path) {
   FileHandle file;
   try {
     file = FileHandle::openRead(path);

@@ -27,6 +27,6 @@ class Sha256 {
 // Streams the file through SHA-256. Fails with "failed to open file: %w" or
 // "failed to calculate checksum: %w" (plain errors), where the cause names the
 // path and the system's reason.
-std::string CalculateSHA256(const std::string& path);
+std::string calculateSHA256(const std::string& path);
 
 }  // namespace gantrix

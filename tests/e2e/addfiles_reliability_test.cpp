@@ -136,7 +136,7 @@ TEST_F(AddfilesReliabilityTest, GiveUpPathsFailWithTheirExitCode) {
 TEST_F(AddfilesReliabilityTest, WrongChecksumFailsOnTheLastChunk) {
   fs::path path = dir.path() / "game.zip";
   writeRandomFile(path, 16 * kMiB + 10);
-  std::string checksum = CalculateSHA256(path.string());
+  std::string checksum = calculateSHA256(path.string());
   net::Client client(store.url(), store.accessToken(), store.secretKey());
   net::BuildFileUpload upload{.path = path.string(),
                               .size = 16 * kMiB + 10,

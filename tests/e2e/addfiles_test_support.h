@@ -82,7 +82,7 @@ class AddfilesTest : public testing::Test {
     for (int attempt = 0; attempt < 12; ++attempt) {
       writeRandomFile(files[0], large, 7);
       writeRandomFile(files[1], small, 8);
-      int64_t size = CreateZip(trial, files).size;
+      int64_t size = createZip(trial, files).size;
       int64_t off = target - size;
       if (off == 0) break;
       if (off > -60 && off < 60 && small + off >= 0 && small + off <= 200)

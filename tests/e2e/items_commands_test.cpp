@@ -99,10 +99,10 @@ TEST_F(ItemsTest, CreatedAndEditedRecordsShowTheirKeyFields) {
   EXPECT_EQ(item["name"], "Old Sword");
   EXPECT_EQ(item["platform_type"], "melee");
 
-  RunResult noId = run({"items", "edit", "--stats", "{}"});
+  RunResult noID = run({"items", "edit", "--stats", "{}"});
   EXPECT_EQ(lastBody(), R"({"base_stats":{},"itemdef_id":0})");
-  EXPECT_EQ(noId.exitCode, 2);
-  EXPECT_EQ(noId.err, "Error: API error [4000]: itemdef_id must be a positive integer\n");
+  EXPECT_EQ(noID.exitCode, 2);
+  EXPECT_EQ(noID.err, "Error: API error [4000]: itemdef_id must be a positive integer\n");
 }
 
 TEST_F(ItemsTest, ListPagesWithACursorThatHoldsASpace) {

@@ -26,9 +26,9 @@ TEST_F(MediaDeleteTest, ClearsTheCoverNamedInAnyCase) {
   RunResult result = run({"media", "delete", "  COVER \t"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_THAT(sentPaths(requests()), ElementsAre("DELETE /api/v1/tool/media/cover"));
-  mediaState state = stored();
-  EXPECT_EQ(state.Cover, "");
-  EXPECT_EQ(state.Thumbnail, "https://cdn.example/thumb.png");
+  MediaState state = stored();
+  EXPECT_EQ(state.cover, "");
+  EXPECT_EQ(state.thumbnail, "https://cdn.example/thumb.png");
   EXPECT_EQ(result.out,
             "Cover:     (none)\nThumbnail: https://cdn.example/thumb.png\nGallery:   1 of 20\n"
             "   0  " +
@@ -42,10 +42,10 @@ TEST_F(MediaDeleteTest, DeletesAGalleryImageByUid) {
   RunResult result = run({"--json", "media", "delete", upper});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_THAT(sentPaths(requests()), ElementsAre("DELETE /api/v1/tool/media/" + seededUID(1)));
-  mediaState state = stored();
-  ASSERT_EQ(state.Gallery.size(), 2u);
-  EXPECT_EQ(state.Gallery[1].UID, seededUID(2));
-  EXPECT_EQ(state.Gallery[1].Position, 1);
+  MediaState state = stored();
+  ASSERT_EQ(state.gallery.size(), 2u);
+  EXPECT_EQ(state.gallery[1].uid, seededUID(2));
+  EXPECT_EQ(state.gallery[1].position, 1);
   Json reply = parseJSON(result.out);
   EXPECT_EQ(reply["action"], "delete");
   EXPECT_EQ(writeJSON(reply["media"]), writeJSON(sortedKeys(mediaJSON(state))));
@@ -73,12 +73,12 @@ TEST_F(MediaDeleteTest, APublicListingKeepsItsCoverAndThumbnail) {
     EXPECT_THAT(result.err, HasSubstr("\n  hint: a public listing needs a cover and thumbnail; "
                                       "replace it instead of deleting.\n"));
   }
-  mediaState state = stored();
-  EXPECT_EQ(state.Cover, "https://cdn.example/cover.png");
-  EXPECT_EQ(state.Thumbnail, "https://cdn.example/thumb.png");
+  MediaState state = stored();
+  EXPECT_EQ(state.cover, "https://cdn.example/cover.png");
+  EXPECT_EQ(state.thumbnail, "https://cdn.example/thumb.png");
   // Gallery images may still go.
   EXPECT_EQ(run({"media", "delete", seededUID(0)}).exitCode, 0);
-  EXPECT_EQ(stored().Gallery.size(), 1u);
+  EXPECT_EQ(stored().gallery.size(), 1u);
 }
 
 TEST_F(MediaDeleteTest, AnUnknownUidIsTheStoresAnswer) {
@@ -86,7 +86,7 @@ TEST_F(MediaDeleteTest, AnUnknownUidIsTheStoresAnswer) {
   RunResult result = run({"media", "delete", seededUID(7)});
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_THAT(result.err, HasSubstr("API error [4040]: "));
-  EXPECT_EQ(stored().Gallery.size(), 1u);
+  EXPECT_EQ(stored().gallery.size(), 1u);
 }
 
 }  // namespace

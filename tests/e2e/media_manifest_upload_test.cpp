@@ -52,17 +52,17 @@ TEST_F(MediaManifestUploadTest, CoverThumbnailThenTheGalleryInBatchesOfTen) {
   store.seed({{"media", {{"gallery_max", 30}}}});
   store.clearRequests();
   std::vector<std::string> images = shots("image", 15);
-  MediaSpec media{.Cover = path(shot("cover.png")),
-                  .Thumbnail = path(image("thumb.png", fixtures::png(960, 540))),
-                  .Gallery = shots("gallery", 10)};
-  std::optional<mediaState> last = uploadMediaSpec(client, media, images, progress);
+  MediaSpec media{.cover = path(shot("cover.png")),
+                  .thumbnail = path(image("thumb.png", fixtures::png(960, 540))),
+                  .gallery = shots("gallery", 10)};
+  std::optional<MediaState> last = uploadMediaSpec(client, media, images, progress);
 
-  EXPECT_EQ(progress.str(), "Uploading cover " + media.Cover + "...\nUploading thumbnail " +
-                                media.Thumbnail +
+  EXPECT_EQ(progress.str(), "Uploading cover " + media.cover + "...\nUploading thumbnail " +
+                                media.thumbnail +
                                 "...\nUploading 10 gallery image(s)...\nUploading 10 gallery "
                                 "image(s)...\nUploading 5 gallery image(s)...\n");
   std::vector<std::string> gallery = namesOf(images);
-  for (const std::string& name : namesOf(media.Gallery)) gallery.push_back(name);
+  for (const std::string& name : namesOf(media.gallery)) gallery.push_back(name);
   std::vector<std::vector<std::string>> batches = uploadedNames(requests());
   ASSERT_EQ(batches.size(), 5u);
   EXPECT_THAT(batches[0], ElementsAre("cover.png"));
@@ -74,20 +74,20 @@ TEST_F(MediaManifestUploadTest, CoverThumbnailThenTheGalleryInBatchesOfTen) {
 
   ASSERT_TRUE(last.has_value());
   EXPECT_EQ(writeJSON(mediaJSON(*last)), writeJSON(mediaJSON(stored())));
-  ASSERT_EQ(last->Gallery.size(), 25u);
-  EXPECT_EQ(last->GalleryMax, 30);
+  ASSERT_EQ(last->gallery.size(), 25u);
+  EXPECT_EQ(last->galleryMax, 30);
   for (size_t i = 0; i < gallery.size(); ++i)
-    EXPECT_TRUE(last->Gallery[i].URL.ends_with("/" + gallery[i])) << i;
+    EXPECT_TRUE(last->gallery[i].url.ends_with("/" + gallery[i])) << i;
 }
 
 TEST_F(MediaManifestUploadTest, AThumbnailAloneIsOneUpload) {
-  MediaSpec media{.Thumbnail = path(image("thumb.gif", fixtures::gif(1920, 1080)))};
-  std::optional<mediaState> last = uploadMediaSpec(client, media, {}, progress);
-  EXPECT_EQ(progress.str(), "Uploading thumbnail " + media.Thumbnail + "...\n");
+  MediaSpec media{.thumbnail = path(image("thumb.gif", fixtures::gif(1920, 1080)))};
+  std::optional<MediaState> last = uploadMediaSpec(client, media, {}, progress);
+  EXPECT_EQ(progress.str(), "Uploading thumbnail " + media.thumbnail + "...\n");
   EXPECT_EQ(requests().size(), 1u);
   ASSERT_TRUE(last.has_value());
-  EXPECT_FALSE(last->Thumbnail.empty());
-  EXPECT_EQ(last->Cover, "");
+  EXPECT_FALSE(last->thumbnail.empty());
+  EXPECT_EQ(last->cover, "");
 }
 
 TEST_F(MediaManifestUploadTest, NothingToSendGivesNoState) {
@@ -111,7 +111,7 @@ TEST_F(MediaManifestUploadTest, AFailureStopsTheSequenceAndKeepsWhatWasSent) {
   }
   EXPECT_EQ(progress.str(), "Uploading 10 gallery image(s)...\nUploading 2 gallery image(s)...\n");
   EXPECT_EQ(requests().size(), 1u);
-  EXPECT_EQ(stored().Gallery.size(), 10u);
+  EXPECT_EQ(stored().gallery.size(), 10u);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using testing::IsEmpty;
 
 using MediaMoveOrderTest = MediaTest;
 
-std::vector<std::string> uidsOf(const mediaState& state) {
+std::vector<std::string> uidsOf(const MediaState& state) {
   return state.uids();
 }
 
@@ -41,7 +41,7 @@ TEST_F(MediaMoveOrderTest, MoveSendsTheWholeNewOrder) {
                           "PUT /api/v1/tool/media/order " + writeJSON(Json{{"order", order}})));
   EXPECT_THAT(uidsOf(stored()),
               ElementsAre(seededUID(0), seededUID(2), seededUID(3), seededUID(1)));
-  EXPECT_EQ(stored().Gallery[3].Position, 3);
+  EXPECT_EQ(stored().gallery[3].position, 3);
   EXPECT_EQ(result.out, listing());
 }
 
@@ -141,7 +141,7 @@ TEST_F(MediaMoveOrderTest, TheStoreRefusesAnIncompleteOrder) {
   };
   for (const Json& body : orders) {
     try {
-      client.PutJSON("/tool/media/order", body);
+      client.putJSON("/tool/media/order", body);
       ADD_FAILURE() << writeJSON(body) << " accepted";
     } catch (const Error& error) {
       ASSERT_TRUE(error.isService()) << error.text();

@@ -55,7 +55,7 @@ class MediaTest : public testing::Test {
   }
 
   // The emulator's media state, read the way gantrix reads a reply.
-  mediaState stored() {
+  MediaState stored() {
     Json state = store.state();
     Json data = state["media"];
     data["game_uid"] = state["game"]["game_uid"];

@@ -21,8 +21,8 @@ TEST_F(MediaUploadTest, CoverIsSentAloneAndTheAnsweredStatePrinted) {
   RunResult result = run({"media", "cover", cover});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  mediaState state = stored();
-  EXPECT_THAT(state.Cover, HasSubstr("cover.png"));
+  MediaState state = stored();
+  EXPECT_THAT(state.cover, HasSubstr("cover.png"));
   EXPECT_EQ(result.out, listing());
   std::vector<Json> sent = requests();
   ASSERT_EQ(sent.size(), 1u);
@@ -41,7 +41,7 @@ TEST_F(MediaUploadTest, ThumbnailInJSONModeReportsTheAction) {
   EXPECT_EQ(reply["action"], "thumbnail");
   EXPECT_EQ(reply["ok"], true);
   EXPECT_EQ(writeJSON(reply["media"]), writeJSON(sortedKeys(mediaJSON(stored()))));
-  EXPECT_THAT(stored().Thumbnail, HasSubstr("thumb.webp"));
+  EXPECT_THAT(stored().thumbnail, HasSubstr("thumb.webp"));
 }
 
 TEST_F(MediaUploadTest, AddInsertsTheBatchAtThePosition) {
@@ -54,12 +54,12 @@ TEST_F(MediaUploadTest, AddInsertsTheBatchAtThePosition) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_THAT(partNames(sent[0]),
               ElementsAre("kind=gallery", "position=0", "file:a.png", "file:b.jpg"));
-  mediaState state = stored();
-  ASSERT_EQ(state.Gallery.size(), 4u);
-  EXPECT_THAT(state.Gallery[0].URL, HasSubstr("a.png"));
-  EXPECT_THAT(state.Gallery[1].URL, HasSubstr("b.jpg"));
-  EXPECT_EQ(state.Gallery[2].UID, seededUID(0));
-  EXPECT_EQ(state.Gallery[3].Position, 3);
+  MediaState state = stored();
+  ASSERT_EQ(state.gallery.size(), 4u);
+  EXPECT_THAT(state.gallery[0].url, HasSubstr("a.png"));
+  EXPECT_THAT(state.gallery[1].url, HasSubstr("b.jpg"));
+  EXPECT_EQ(state.gallery[2].uid, seededUID(0));
+  EXPECT_EQ(state.gallery[3].position, 3);
   EXPECT_EQ(result.out, listing());
 }
 
@@ -88,7 +88,7 @@ TEST_F(MediaUploadTest, PositionEdges) {
     ASSERT_EQ(sent.size(), 1u) << c.position;
     EXPECT_EQ(partNames(sent[0]), c.parts) << c.position;
   }
-  EXPECT_EQ(stored().Gallery.size(), 2u);  // both appended
+  EXPECT_EQ(stored().gallery.size(), 2u);  // both appended
 }
 
 TEST_F(MediaUploadTest, ArgumentCountsAreTheParsers) {
@@ -154,7 +154,7 @@ TEST_F(MediaUploadTest, AFullGalleryIsTheStoresRefusal) {
   EXPECT_THAT(result.err, HasSubstr("\n  hint: the gallery is full (20 images); delete one with "
                                     "gantrix media delete first.\n"));
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(stored().Gallery.size(), 19u);
+  EXPECT_EQ(stored().gallery.size(), 19u);
   EXPECT_EQ(requests().size(), 1u);
 }
 
@@ -165,7 +165,7 @@ TEST_F(MediaUploadTest, TheStoreChecksWhatItReceives) {
   std::string square = (dir.path() / image("square.png", fixtures::png(1000, 1000))).string();
   std::string fine = (dir.path() / shot("fine.png")).string();
   struct Case {
-    std::vector<net::formField> fields;
+    std::vector<net::FormField> fields;
     std::vector<std::string> files;
     int64_t code;
     std::string message;
@@ -186,10 +186,10 @@ TEST_F(MediaUploadTest, TheStoreChecksWhatItReceives) {
       {{{"kind", "gallery"}}, {fine}, 4150, "images go in parts named file", "image"},
   };
   for (const Case& c : cases) {
-    std::vector<net::formFile> files;
-    for (const std::string& path : c.files) files.push_back({.Field = c.field, .Path = path});
+    std::vector<net::FormFile> files;
+    for (const std::string& path : c.files) files.push_back({.field = c.field, .path = path});
     try {
-      client.PostMultipart(client.buildURL("/tool/media"), c.fields, files);
+      client.postMultipart(client.buildURL("/tool/media"), c.fields, files);
       ADD_FAILURE() << c.message << ": accepted";
     } catch (const Error& error) {
       ASSERT_TRUE(error.isService()) << error.text();
@@ -197,9 +197,9 @@ TEST_F(MediaUploadTest, TheStoreChecksWhatItReceives) {
       EXPECT_THAT(error.service().message, HasSubstr(c.message));
     }
   }
-  mediaState state = stored();
-  EXPECT_EQ(state.Cover, "");
-  EXPECT_THAT(state.Gallery, IsEmpty());
+  MediaState state = stored();
+  EXPECT_EQ(state.cover, "");
+  EXPECT_THAT(state.gallery, IsEmpty());
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(SymbolsRouteTest, CountsTheSymEntriesOfAZip) {
   std::string a = dir.write("z/a.sym", kModule).string();
   std::string b = dir.write("z/deep/B.SYM", kModule).string();
   std::string readme = dir.write("z/readme.txt", "x").string();
-  ZipSummary zip = CreateZip((dir.path() / "s.zip").string(), {a, b, readme});
+  ZipSummary zip = createZip((dir.path() / "s.zip").string(), {a, b, readme});
   std::ifstream in(dir.path() / "s.zip", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Json reply = post(field("build_id", kBuild) + field("checksum", zip.sha256) +

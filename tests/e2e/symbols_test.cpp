@@ -118,7 +118,7 @@ TEST_F(SymbolsTest, ZipIsSentAsSymbolsZipAndReportedInJSON) {
   auto sent = uploads();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(part(sent[0], "file")["filename"], "symbols.zip");
-  EXPECT_EQ(part(sent[0], "file")["sha256"], CalculateSHA256((dir.path() / "Game.ZIP").string()));
+  EXPECT_EQ(part(sent[0], "file")["sha256"], calculateSHA256((dir.path() / "Game.ZIP").string()));
 }
 
 TEST_F(SymbolsTest, DirectoryIsPackedUnderShortNames) {

@@ -15,7 +15,7 @@ namespace {
 
 std::vector<std::string> platformTexts(const std::vector<PlatformSpec>& platforms) {
   std::vector<std::string> texts;
-  for (const PlatformSpec& p : platforms) texts.push_back(p.OS + "/" + p.Arch + "/" + p.Channel);
+  for (const PlatformSpec& p : platforms) texts.push_back(p.os + "/" + p.arch + "/" + p.channel);
   return texts;
 }
 
@@ -27,27 +27,27 @@ TEST(BuildPlatformsTest, ExpandsTheListOrTheTopLevelPlatform) {
   };
   const Case cases[] = {
       {"list in order, defaults filled, entries without os left out",
-       {.OS = "web",
-        .Platforms = {{"windows", "", ""}, {"", "arm64", "beta"}, {"linux", "arm64", "beta"}}},
+       {.os = "web",
+        .platforms = {{"windows", "", ""}, {"", "arm64", "beta"}, {"linux", "arm64", "beta"}}},
        {"windows/x86_64/stable", "linux/arm64/beta"}},
       {"list of only empty entries falls back to the top level",
-       {.OS = "macos", .Channel = "beta", .Platforms = {{"", "x86", ""}}},
+       {.os = "macos", .channel = "beta", .platforms = {{"", "x86", ""}}},
        {"macos/x86_64/beta"}},
-      {"top level", {.OS = "linux", .Arch = "arm64"}, {"linux/arm64/stable"}},
+      {"top level", {.os = "linux", .arch = "arm64"}, {"linux/arm64/stable"}},
       {"no platform at all", {}, {"//"}},
   };
   for (const Case& c : cases) EXPECT_EQ(platformTexts(buildPlatforms(c.asset)), c.want) << c.name;
 }
 
 TEST(BuildRequestTest, BuildBodyHasPlatformKeysOnlyWithAnOS) {
-  BuildAsset asset{.Title = "",
-                   .Type = "game",
-                   .App = AppSpec{"tools", "Level editor"},
-                   .Description = "d",
-                   .Version = "1.2.0",
-                   .EngineVersion = "4.3",
-                   .Video = "https://example.test/v",
-                   .Changelog = {{"Fixes", "many"}}};
+  BuildAsset asset{.title = "",
+                   .type = "game",
+                   .app = AppSpec{"tools", "Level editor"},
+                   .description = "d",
+                   .version = "1.2.0",
+                   .engineVersion = "4.3",
+                   .video = "https://example.test/v",
+                   .changelog = {{"Fixes", "many"}}};
   Json body = buildRequestBody(asset, {"windows", "x86_64", "stable"});
   EXPECT_EQ(body.dump(),
             R"({"app":"tools","app_name":"Level editor","arch":"x86_64","build":"1.2.0",)"
@@ -55,18 +55,18 @@ TEST(BuildRequestTest, BuildBodyHasPlatformKeysOnlyWithAnOS) {
             R"("channel":"stable","demo_url":"https://example.test/v","description":"d",)"
             R"("engine_version":"4.3","os":"windows","title":"","version":"1.2.0"})");
 
-  BuildAsset plain{.Title = "T", .Type = "game", .App = AppSpec{"", "Name"}, .Version = "1"};
+  BuildAsset plain{.title = "T", .type = "game", .app = AppSpec{"", "Name"}, .version = "1"};
   EXPECT_EQ(buildRequestBody(plain, {}).dump(),
             R"({"build":"T","build_type":"game","description":"","title":"T","version":"1"})");
 }
 
 TEST(BuildRequestTest, FilesBuildIsNamedByVersionAndPlatform) {
-  FilesAsset asset{.Type = "game",
-                   .App = AppSpec{"tools", ""},
-                   .Version = "1.2.0",
-                   .Channel = "beta",
-                   .OS = "windows",
-                   .Arch = "x86_64"};
+  FilesAsset asset{.type = "game",
+                   .app = AppSpec{"tools", ""},
+                   .version = "1.2.0",
+                   .channel = "beta",
+                   .os = "windows",
+                   .arch = "x86_64"};
   EXPECT_EQ(filesBuildBody(asset).dump(),
             R"({"app":"tools","arch":"x86_64","build":"1.2.0 windows/x86_64","build_type":"game",)"
             R"("channel":"beta","description":"1.2.0 windows/x86_64","os":"windows",)"
@@ -117,16 +117,16 @@ TEST(BuildIDsTest, LinesForCrashReportersAndCI) {
 }
 
 TEST(BuildIDsTest, ResultRecordWritesSetMembersInOrder) {
-  EXPECT_EQ(buildResultJSON({.BuildID = "b"}).dump(), R"({"build_id":"b"})");
-  EXPECT_EQ(buildResultJSON({.BuildID = "b",
-                             .AppID = "a",
-                             .App = "tools",
-                             .OS = "linux",
-                             .Arch = "x86_64",
-                             .Channel = "stable",
-                             .Symbols = 3,
-                             .FileUID = "f",
-                             .Checksum = "c"})
+  EXPECT_EQ(buildResultJSON({.buildID = "b"}).dump(), R"({"build_id":"b"})");
+  EXPECT_EQ(buildResultJSON({.buildID = "b",
+                             .appID = "a",
+                             .app = "tools",
+                             .os = "linux",
+                             .arch = "x86_64",
+                             .channel = "stable",
+                             .symbols = 3,
+                             .fileUID = "f",
+                             .checksum = "c"})
                 .dump(),
             R"({"build_id":"b","app_id":"a","app":"tools","os":"linux","arch":"x86_64",)"
             R"("channel":"stable","symbols":3,"file_uid":"f","checksum":"c"})");

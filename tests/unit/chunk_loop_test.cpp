@@ -16,7 +16,7 @@ namespace gantrix::net {
 namespace {
 
 using std::chrono::seconds;
-constexpr int64_t C = uploadChunkSize;
+constexpr int64_t C = kUploadChunkSize;
 
 using Outcome = std::variant<Json, Error>;
 

@@ -97,7 +97,7 @@ TEST_F(RedirectTest, MethodAndBodyFollowTheStatus) {
 
 TEST_F(RedirectTest, StopsAfterTenRequests) {
   try {
-    client.GetJSON("/loop");
+    client.getJSON("/loop");
     FAIL() << "no error";
   } catch (const Error& error) {
     EXPECT_TRUE(error.isNetwork());

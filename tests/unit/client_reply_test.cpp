@@ -29,7 +29,7 @@ struct ReplyTest : ::testing::Test {
 
   Json get(const Canned& canned) {
     next = canned;
-    return client.GetJSON("/tool/info");
+    return client.getJSON("/tool/info");
   }
 };
 

@@ -58,9 +58,9 @@ TEST_F(TransportTest, SendsTheKeyAndJSONWithExactLength) {
   Json value = Json::object();
   value["z"] = "<&>";
   value["a"] = 1;
-  Json data = client.PostJSON("/tool/items", value);
+  Json data = client.postJSON("/tool/items", value);
   EXPECT_EQ(data["body"], R"({"z":"\u003c\u0026\u003e","a":1})");
-  client.GetJSON("/tool/info");
+  client.getJSON("/tool/info");
   client.Delete("/tool/items/7");
 
   auto seen = server.seen();
@@ -85,7 +85,7 @@ TEST_F(TransportTest, SendsTheKeyAndJSONWithExactLength) {
 }
 
 TEST_F(TransportTest, PostsFormsAndLetsCallersReplaceHeaders) {
-  Json data = client.PostForm(server.url("/upload?x=1"), {{"b", {"x y"}}, {"a", {"1", "2"}}});
+  Json data = client.postForm(server.url("/upload?x=1"), {{"b", {"x y"}}, {"a", {"1", "2"}}});
   EXPECT_EQ(data["body"], "a=1&a=2&b=x+y");
   client.send("PUT", server.url("/raw"), nullptr, {{"accept", "text/plain"}});
 
@@ -100,11 +100,11 @@ TEST_F(TransportTest, PostsFormsAndLetsCallersReplaceHeaders) {
 }
 
 TEST_F(TransportTest, DecodesGzipReplies) {
-  EXPECT_EQ(client.GetJSON("/gzip")["method"], "GET");
+  EXPECT_EQ(client.getJSON("/gzip")["method"], "GET");
 }
 
 TEST_F(TransportTest, ReusesOneConnection) {
-  for (int i = 0; i < 3; ++i) client.GetJSON("/tool/info");
+  for (int i = 0; i < 3; ++i) client.getJSON("/tool/info");
   auto seen = server.seen();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[1].remotePort, seen[0].remotePort);
@@ -150,7 +150,7 @@ TEST_F(TransportTest, BodyThatEndsEarlyFailsTheRequest) {
     }
   }
   // The next request still works.
-  EXPECT_EQ(client.GetJSON("/tool/info")["method"], "GET");
+  EXPECT_EQ(client.getJSON("/tool/info")["method"], "GET");
 }
 
 int closedPort() {
@@ -170,7 +170,7 @@ TEST(TransportFailureTest, RefusedConnectionIsANetworkErrorWithoutSecrets) {
   // Secrets that the transport's own message repeats: the host and the port.
   Client client("http://127.0.0.1:" + port, "127.0.0.1", port);
   try {
-    client.GetJSON("/tool/info?token=x");
+    client.getJSON("/tool/info?token=x");
     FAIL() << "no error";
   } catch (const Error& error) {
     EXPECT_TRUE(error.isNetwork());
@@ -229,7 +229,7 @@ TEST(ClientURLTest, JoinsPathsToTrimmedBases) {
             "https://api.example.com/api/v1HTTPS://up.example.com/x");
   EXPECT_EQ(client.filesURL("/tool/upload/files"),
             "https://api.example.com/api/v1/tool/upload/files");
-  client.SetUploadURL("https://up.example.com/api/v1/");
+  client.setUploadURL("https://up.example.com/api/v1/");
   EXPECT_EQ(client.filesURL("/tool/upload/files"),
             "https://up.example.com/api/v1/tool/upload/files");
   EXPECT_EQ(client.buildURL("/tool/info"), "https://api.example.com/api/v1/tool/info");

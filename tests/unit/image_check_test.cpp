@@ -42,7 +42,7 @@ struct ImageCheckTest : testing::Test {
     fixtures::writeFile(path, bytes, size);
     return path;
   }
-  std::string check(const std::string& path, const imageSlot& slot) {
+  std::string check(const std::string& path, const ImageSlot& slot) {
     return refusal([&] { checkImage(path, slot); });
   }
 };
@@ -50,7 +50,7 @@ struct ImageCheckTest : testing::Test {
 TEST_F(ImageCheckTest, DimensionsAgainstTheSlotEdges) {
   struct Case {
     int w, h;
-    const imageSlot& slot;
+    const ImageSlot& slot;
     std::string want;  // after the path
   };
   const Case cases[] = {
@@ -84,7 +84,7 @@ TEST_F(ImageCheckTest, EveryStoreFormatPassesOnContentAlone) {
       {"f.webp", fixtures::webpLossless(1920, 1080)}, {"g", fixtures::webpExtended(1920, 1080)},
   };
   for (const auto& [name, bytes] : files)
-    for (const imageSlot* slot : {&kThumbnailSlot, &kCoverSlot, &kScreenshotSlot})
+    for (const ImageSlot* slot : {&kThumbnailSlot, &kCoverSlot, &kScreenshotSlot})
       EXPECT_EQ(check(file(name, bytes), *slot), "") << name << " " << slot->name;
 }
 

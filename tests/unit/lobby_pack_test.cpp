@@ -20,7 +20,7 @@ struct LobbyPackTest : testing::Test {
 
   std::vector<std::string> names(const std::string& pack) {
     std::vector<std::string> out;
-    for (const lobbyFile& file : lobbyLuaFiles(pack)) out.push_back(file.name);
+    for (const LobbyFile& file : lobbyLuaFiles(pack)) out.push_back(file.name);
     return out;
   }
   // The usage error's text, or "" when there was none.
@@ -40,7 +40,7 @@ TEST_F(LobbyPackTest, ScriptsComeInByteWiseWalkOrder) {
     dir.write(name, "--");
   EXPECT_EQ(names(root()),
             (std::vector<std::string>{"Z.LUA", "a.lua", "b.lua", "sub/a/d.Lua", "sub/c.lua"}));
-  std::vector<lobbyFile> pack = lobbyLuaFiles(root());
+  std::vector<LobbyFile> pack = lobbyLuaFiles(root());
   EXPECT_EQ(pack[3].path, root() + "/sub/a/d.Lua");
 }
 
@@ -66,7 +66,7 @@ TEST_F(LobbyPackTest, NothingToPackIsRefusedWithTheDirectoryAsTyped) {
 TEST_F(LobbyPackTest, PackIsMeasuredThenWrittenAndChangesBetweenAreCaught) {
   dir.write("a.lua", "hello");
   dir.write("b.lua", "");
-  std::vector<lobbyFile> pack = lobbyLuaFiles(root());
+  std::vector<LobbyFile> pack = lobbyLuaFiles(root());
   std::vector<StoredZipEntry> entries = measurePack(pack);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].size, 5u);

@@ -35,9 +35,9 @@ class ManifestParseTest : public testing::Test {
     return path;
   }
 
-  ParsedConfig parse(const std::string& text) { return ParseYAML(file(text), warnings_); }
+  ParsedConfig parse(const std::string& text) { return parseYAML(file(text), warnings_); }
 
-  // The error ParseYAML throws for the text, "" when it passes.
+  // The error parseYAML throws for the text, "" when it passes.
   std::string failure(const std::string& text) {
     try {
       parse(text);
@@ -114,7 +114,7 @@ TEST_F(ManifestParseTest, MalformedYAMLNamesTheLine) {
 TEST_F(ManifestParseTest, UnreadableFileNamesThePath) {
   std::string missing = (fs::temp_directory_path() / "no-such-manifest.yml").string();
   try {
-    ParseYAML(missing, warnings_);
+    parseYAML(missing, warnings_);
     FAIL();
   } catch (const Error& error) {
     EXPECT_EQ(error.text(), "failed to read " + missing + ": No such file or directory");
@@ -131,7 +131,7 @@ TEST_F(ManifestParseTest, UnquotedNumbersArriveInCanonicalForm) {
     std::string text = std::string(kBuildHead) +
                        "    title: T\n    type: game\n    description: D\n    version: " + written +
                        "\n";
-    EXPECT_EQ(parse(text).BuildAsset->Version, want) << written;
+    EXPECT_EQ(parse(text).buildAsset->version, want) << written;
   }
 }
 
@@ -140,28 +140,28 @@ TEST_F(ManifestParseTest, ParsesAndNormalisesABuild) {
                               "    engine_version: V4.3\n    os: Win64\n"
                               "    platforms:\n        - os: OSX\n          channel: Beta\n"
                               "    app:\n        id: ' My-App '\n    extra: ignored\n");
-  EXPECT_EQ(parsed.Spec, "build");
-  EXPECT_EQ(parsed.Version, "v1");
-  ASSERT_TRUE(parsed.BuildAsset);
-  EXPECT_FALSE(parsed.FilesAsset);
-  const BuildAsset& asset = *parsed.BuildAsset;
-  EXPECT_EQ(asset.EngineVersion, "4.3");
-  EXPECT_EQ(asset.OS, "windows");
-  EXPECT_EQ(asset.Arch, "x86_64");
-  EXPECT_EQ(asset.Channel, "stable");
-  EXPECT_EQ(asset.Platforms[0].OS, "macos");
-  EXPECT_EQ(asset.Platforms[0].Arch, "x86_64");
-  EXPECT_EQ(asset.Platforms[0].Channel, "beta");
-  EXPECT_EQ(appID(asset.App), "my-app");
+  EXPECT_EQ(parsed.spec, "build");
+  EXPECT_EQ(parsed.version, "v1");
+  ASSERT_TRUE(parsed.buildAsset);
+  EXPECT_FALSE(parsed.filesAsset);
+  const BuildAsset& asset = *parsed.buildAsset;
+  EXPECT_EQ(asset.engineVersion, "4.3");
+  EXPECT_EQ(asset.os, "windows");
+  EXPECT_EQ(asset.arch, "x86_64");
+  EXPECT_EQ(asset.channel, "stable");
+  EXPECT_EQ(asset.platforms[0].os, "macos");
+  EXPECT_EQ(asset.platforms[0].arch, "x86_64");
+  EXPECT_EQ(asset.platforms[0].channel, "beta");
+  EXPECT_EQ(appID(asset.app), "my-app");
   EXPECT_EQ(warnings_.str(), "");
 }
 
 TEST_F(ManifestParseTest, ParsesAndNormalisesAnAddfiles) {
   ParsedConfig parsed = parse(std::string(kFilesHead) + kMinimalFiles);
-  ASSERT_TRUE(parsed.FilesAsset);
-  EXPECT_EQ(parsed.Spec, "addfiles");
-  EXPECT_EQ(parsed.FilesAsset->Files.size(), 1u);
-  EXPECT_EQ(parsed.FilesAsset->Files[0].File, "a.exe");
+  ASSERT_TRUE(parsed.filesAsset);
+  EXPECT_EQ(parsed.spec, "addfiles");
+  EXPECT_EQ(parsed.filesAsset->files.size(), 1u);
+  EXPECT_EQ(parsed.filesAsset->files[0].file, "a.exe");
 }
 
 TEST_F(ManifestParseTest, AssetTypeIsDeprecatedButFillsType) {
@@ -169,13 +169,13 @@ TEST_F(ManifestParseTest, AssetTypeIsDeprecatedButFillsType) {
   ParsedConfig parsed = parse(std::string(kBuildHead) +
                               "    title: T\n    asset_type: game\n    description: D\n"
                               "    version: 1\n");
-  EXPECT_EQ(parsed.BuildAsset->Type, "game");
-  EXPECT_EQ(parsed.BuildAsset->AssetType, "game");
+  EXPECT_EQ(parsed.buildAsset->type, "game");
+  EXPECT_EQ(parsed.buildAsset->assetType, "game");
   EXPECT_EQ(warnings_.str(), kWarning);
 
   warnings_.str("");
   parsed = parse(std::string(kBuildHead) + kMinimalBuild + "    asset_type: tool\n");
-  EXPECT_EQ(parsed.BuildAsset->Type, "game");
+  EXPECT_EQ(parsed.buildAsset->type, "game");
   EXPECT_EQ(warnings_.str(), kWarning);
 
   warnings_.str("");
@@ -184,7 +184,7 @@ TEST_F(ManifestParseTest, AssetTypeIsDeprecatedButFillsType) {
   EXPECT_EQ(warnings_.str(), "");
 
   parsed = parse(std::string(kFilesHead) + kMinimalFiles + "    asset_type: tool\n");
-  EXPECT_EQ(parsed.FilesAsset->Type, "game");
+  EXPECT_EQ(parsed.filesAsset->type, "game");
   EXPECT_EQ(warnings_.str(), kWarning);
 }
 
@@ -200,11 +200,11 @@ TEST_F(ManifestParseTest, ValidationFailuresComeThrough) {
 
 TEST_F(ManifestParseTest, ReadAndWriteKeepTheAssetGeneric) {
   std::string path = file("version: 1.0\nspec: build\nasset:\n    title: 1.0\n    notes: [a]\n");
-  Config config = ReadYAMLFile(path);
-  EXPECT_EQ(config.Version, "1.0");
-  EXPECT_EQ(config.Spec, "build");
-  EXPECT_EQ(config.Asset.find("notes")->items.size(), 1u);
-  WriteYAMLFile(path, config);
+  Config config = readYAMLFile(path);
+  EXPECT_EQ(config.version, "1.0");
+  EXPECT_EQ(config.spec, "build");
+  EXPECT_EQ(config.asset.find("notes")->items.size(), 1u);
+  writeYAMLFile(path, config);
   std::ifstream in(path);
   std::string written((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(written,
@@ -213,20 +213,20 @@ TEST_F(ManifestParseTest, ReadAndWriteKeepTheAssetGeneric) {
 
 TEST_F(ManifestParseTest, ReadAndWriteFailuresArePlainErrors) {
   try {
-    ReadYAMLFile((fs::temp_directory_path() / "no-such-manifest.yml").string());
+    readYAMLFile((fs::temp_directory_path() / "no-such-manifest.yml").string());
     FAIL();
   } catch (const Error& error) {
     EXPECT_EQ(error.text(), "failed to read file: No such file or directory");
     EXPECT_FALSE(error.isUsage());
   }
   try {
-    ReadYAMLFile(file("a: [\n"));
+    readYAMLFile(file("a: [\n"));
     FAIL();
   } catch (const Error& error) {
     EXPECT_TRUE(error.text().starts_with("failed to parse YAML: line ")) << error.text();
   }
   try {
-    WriteYAMLFile((fs::temp_directory_path() / "no-such-dir" / "x.yml").string(), {});
+    writeYAMLFile((fs::temp_directory_path() / "no-such-dir" / "x.yml").string(), {});
     FAIL();
   } catch (const Error& error) {
     EXPECT_EQ(error.text(), "failed to write file: No such file or directory");
@@ -237,7 +237,7 @@ TEST_F(ManifestParseTest, AliasesAreExpandedWithinBounds) {
   ParsedConfig parsed = parse(std::string(kBuildHead) +
                               "    title: &t Same\n    type: game\n    description: *t\n"
                               "    version: 1\n");
-  EXPECT_EQ(parsed.BuildAsset->Description, "Same");
+  EXPECT_EQ(parsed.buildAsset->description, "Same");
 
   // Each level doubles the last: a few lines that would expand to gigabytes.
   std::string bomb = "a: &a [\"" + std::string(1000, 'x') + "\"]\n";

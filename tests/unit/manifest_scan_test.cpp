@@ -60,7 +60,7 @@ TEST_F(ScanTest, ImagesInByteOrderDepthFirst) {
   for (const char* file : {".png", "B.JPG", "a.png", "link.png", "s/c.webp", "s/d.Jpeg", "t.gif",
                            "u.bmp", "v.svg", "z/deep/e.PNG"})
     want.push_back(path(file));
-  EXPECT_EQ(ScanImageDirectory(path()), want);
+  EXPECT_EQ(scanImageDirectory(path()), want);
 }
 
 TEST_F(ScanTest, EveryFileWithHiddenOnesAndLinksNotFollowed) {
@@ -69,31 +69,31 @@ TEST_F(ScanTest, EveryFileWithHiddenOnesAndLinksNotFollowed) {
   std::vector<std::string> want;
   for (const char* file : {".hidden", "data/.cfg", "data/level1.pak", "game.exe", "linked"})
     want.push_back(path(file));
-  EXPECT_EQ(ScanFileDirectory(path()), want);
+  EXPECT_EQ(scanFileDirectory(path()), want);
   // A trailing separator or a dot element leaves clean paths.
-  EXPECT_EQ(ScanFileDirectory(path() + "/./"), want);
+  EXPECT_EQ(scanFileDirectory(path() + "/./"), want);
 }
 
 TEST_F(ScanTest, TheRootMayBeALink) {
   touch("real/a.png");
   fs::create_directory_symlink(root_ / "real", root_ / "alias");
-  EXPECT_EQ(ScanImageDirectory(path("alias")), std::vector<std::string>{path("alias/a.png")});
+  EXPECT_EQ(scanImageDirectory(path("alias")), std::vector<std::string>{path("alias/a.png")});
 }
 
 TEST_F(ScanTest, EmptyDirectoryIsNoError) {
-  EXPECT_TRUE(ScanFileDirectory(path()).empty());
+  EXPECT_TRUE(scanFileDirectory(path()).empty());
 }
 
 TEST_F(ScanTest, Failures) {
-  EXPECT_EQ(failureOf([&] { ScanImageDirectory(path("missing")); }),
+  EXPECT_EQ(failureOf([&] { scanImageDirectory(path("missing")); }),
             "directory does not exist: No such file or directory");
   touch("file.png");
-  EXPECT_EQ(failureOf([&] { ScanFileDirectory(path("file.png")); }),
+  EXPECT_EQ(failureOf([&] { scanFileDirectory(path("file.png")); }),
             "path is not a directory: " + path("file.png"));
   if (::geteuid() != 0) {  // root reads any directory
     touch("locked/x.png");
     fs::permissions(root_ / "locked", fs::perms::none);
-    EXPECT_EQ(failureOf([&] { ScanImageDirectory(path()); }),
+    EXPECT_EQ(failureOf([&] { scanImageDirectory(path()); }),
               "error scanning directory: " + path("locked") + ": Permission denied");
     fs::permissions(root_ / "locked", fs::perms::owner_all);
   }

@@ -83,25 +83,25 @@ const char* const kAwkwardTexts[] = {
     "v1",
 };
 
-YamlValue roundTrip(const YamlValue& value) {
+YAMLValue roundTrip(const YAMLValue& value) {
   return readYAML(writeYAML(value));
 }
 
 TEST(YamlWriterTest, AwkwardTextsComeBackUnchanged) {
   for (const char* text : kAwkwardTexts) {
-    YamlValue mapping = YamlValue::mapping();
-    mapping.add("title", YamlValue::string(text));
-    mapping.add(text, YamlValue::string("as a key"));
-    YamlValue list = YamlValue::sequence();
-    list.items.push_back(YamlValue::string(text));
-    YamlValue entry = YamlValue::mapping();
-    entry.add("k", YamlValue::string(text));
-    entry.add("j", YamlValue::string(text));
+    YAMLValue mapping = YAMLValue::mapping();
+    mapping.add("title", YAMLValue::string(text));
+    mapping.add(text, YAMLValue::string("as a key"));
+    YAMLValue list = YAMLValue::sequence();
+    list.items.push_back(YAMLValue::string(text));
+    YAMLValue entry = YAMLValue::mapping();
+    entry.add("k", YAMLValue::string(text));
+    entry.add("j", YAMLValue::string(text));
     list.items.push_back(entry);
     mapping.add("list", list);
 
     std::string written = writeYAML(mapping);
-    YamlValue back;
+    YAMLValue back;
     ASSERT_NO_THROW(back = readYAML(written)) << written;
     EXPECT_EQ(back, mapping) << "text: \"" << text << "\"\nwritten:\n" << written;
   }
@@ -109,7 +109,7 @@ TEST(YamlWriterTest, AwkwardTextsComeBackUnchanged) {
 
 TEST(YamlWriterTest, ATextAloneIsOneLine) {
   for (const char* text : kAwkwardTexts) {
-    YamlValue value = YamlValue::string(text);
+    YAMLValue value = YAMLValue::string(text);
     std::string written = writeYAML(value);
     EXPECT_EQ(roundTrip(value), value) << written;
     EXPECT_EQ(written.find('\n'), written.size() - 1) << written;
@@ -132,14 +132,14 @@ TEST(YamlWriterTest, WritesEachStyleAsExpected) {
       {"\na", "t: |4-\n\n    a\n"},
   };
   for (auto [text, want] : cases) {
-    YamlValue mapping = YamlValue::mapping();
-    mapping.add("t", YamlValue::string(text));
+    YAMLValue mapping = YAMLValue::mapping();
+    mapping.add("t", YAMLValue::string(text));
     EXPECT_EQ(writeYAML(mapping), want);
   }
 }
 
 TEST(YamlWriterTest, CanonicalNumbersAndNested) {
-  YamlValue value = readYAML(
+  YAMLValue value = readYAML(
       "a: 1.0\nb: 0o17\nc: ~\nd: True\ne: \"1.0\"\nf: []\ng: {}\n"
       "h:\n  - [1, [2]]\n  - {x: {y: 0.10}}\n  - - - deep\n");
   EXPECT_EQ(writeYAML(value),
@@ -149,13 +149,13 @@ TEST(YamlWriterTest, CanonicalNumbersAndNested) {
 }
 
 TEST(YamlWriterTest, LiteralBlocksInsideListsKeepTheirText) {
-  YamlValue list = YamlValue::sequence();
-  list.items.push_back(YamlValue::string(" indented\nsecond\n\n"));
-  YamlValue entry = YamlValue::mapping();
-  entry.add("first", YamlValue::string("x"));
-  entry.add("text", YamlValue::string("  two\n spaces"));
+  YAMLValue list = YAMLValue::sequence();
+  list.items.push_back(YAMLValue::string(" indented\nsecond\n\n"));
+  YAMLValue entry = YAMLValue::mapping();
+  entry.add("first", YAMLValue::string("x"));
+  entry.add("text", YAMLValue::string("  two\n spaces"));
   list.items.push_back(entry);
-  YamlValue top = YamlValue::mapping();
+  YAMLValue top = YAMLValue::mapping();
   top.add("list", list);
   EXPECT_EQ(writeYAML(top),
             "list:\n    - |4+\n         indented\n        second\n\n"
@@ -164,26 +164,26 @@ TEST(YamlWriterTest, LiteralBlocksInsideListsKeepTheirText) {
 }
 
 TEST(YamlWriterTest, RefusesTextsThatAreNotUTF8) {
-  YamlValue mapping = YamlValue::mapping();
-  mapping.add("file", YamlValue::string("bad\xFF"));
-  EXPECT_THROW(writeYAML(mapping), YamlError);
+  YAMLValue mapping = YAMLValue::mapping();
+  mapping.add("file", YAMLValue::string("bad\xFF"));
+  EXPECT_THROW(writeYAML(mapping), YAMLError);
 }
 
 TEST(YamlWriterTest, BuildFileLayout) {
   BuildAsset asset{
-      .Title = "My Game",
-      .Type = "game",
-      .App = AppSpec{.ID = "demo"},
-      .Description = "First line\nSecond line",
-      .Version = "1.0",
-      .EngineVersion = "4.3",
-      .Platforms = {{.OS = "windows", .Arch = "x86_64", .Channel = "beta"},
-                    {.OS = "linux", .Arch = "arm64"}},
-      .Images = {"shots/a.png"},
-      .Media = MediaSpec{.Cover = "art/cover.png", .Gallery = {"g/1.png", "g/2.png"}},
-      .Changelog = {{.Title = "yes", .Description = "Fixed: saves"}},
+      .title = "My Game",
+      .type = "game",
+      .app = AppSpec{.id = "demo"},
+      .description = "First line\nSecond line",
+      .version = "1.0",
+      .engineVersion = "4.3",
+      .platforms = {{.os = "windows", .arch = "x86_64", .channel = "beta"},
+                    {.os = "linux", .arch = "arm64"}},
+      .images = {"shots/a.png"},
+      .media = MediaSpec{.cover = "art/cover.png", .gallery = {"g/1.png", "g/2.png"}},
+      .changelog = {{.title = "yes", .description = "Fixed: saves"}},
   };
-  Config config{.Version = "v1", .Spec = "build", .Asset = toYAML(asset)};
+  Config config{.version = "v1", .spec = "build", .asset = toYAML(asset)};
   EXPECT_EQ(writeYAML(toYAML(config)),
             "version: v1\n"
             "spec: build\n"
@@ -217,38 +217,38 @@ TEST(YamlWriterTest, BuildFileLayout) {
 
 TEST(YamlWriterTest, EmptyListsAndRecordsThatAreAlwaysWritten) {
   FilesAsset files{
-      .Type = "game", .Version = "0.0.1", .Channel = "stable", .OS = "windows", .Arch = "x86_64"};
+      .type = "game", .version = "0.0.1", .channel = "stable", .os = "windows", .arch = "x86_64"};
   EXPECT_EQ(writeYAML(toYAML(files)),
             "type: game\nversion: 0.0.1\nchannel: stable\nos: windows\narch: x86_64\nfiles: []\n");
-  BuildAsset build{.App = AppSpec{}, .Media = MediaSpec{}};
+  BuildAsset build{.app = AppSpec{}, .media = MediaSpec{}};
   EXPECT_EQ(writeYAML(toYAML(build)),
             "title: \"\"\ntype: \"\"\napp:\n    id: \"\"\ndescription: \"\"\nversion: \"\"\n"
             "media: {}\n");
-  EXPECT_EQ(writeYAML(YamlValue::null()), "null\n");
+  EXPECT_EQ(writeYAML(YAMLValue::null()), "null\n");
 }
 
 TEST(YamlWriterTest, RecordsComeBackThroughTheWriter) {
-  BuildAsset asset{.Title = "yes",
-                   .Type = "game",
-                   .App = AppSpec{.ID = "x", .Name = " spaced "},
-                   .Description = "a: b\n# not a comment\n",
-                   .Version = "1.0",
-                   .Platforms = {{.OS = "any", .Arch = "wasm"}},
-                   .Media = MediaSpec{.Thumbnail = "t.png"},
-                   .Changelog = {{.Title = "", .Description = "-"}}};
+  BuildAsset asset{.title = "yes",
+                   .type = "game",
+                   .app = AppSpec{.id = "x", .name = " spaced "},
+                   .description = "a: b\n# not a comment\n",
+                   .version = "1.0",
+                   .platforms = {{.os = "any", .arch = "wasm"}},
+                   .media = MediaSpec{.thumbnail = "t.png"},
+                   .changelog = {{.title = "", .description = "-"}}};
   BuildAsset back = buildAssetFromYAML(readYAML(writeYAML(toYAML(asset))));
-  EXPECT_EQ(back.Title, "yes");
-  EXPECT_EQ(back.App->Name, " spaced ");
-  EXPECT_EQ(back.Description, asset.Description);
-  EXPECT_EQ(back.Version, "1.0");
-  EXPECT_EQ(back.Platforms[0].Arch, "wasm");
-  EXPECT_EQ(back.Media->Thumbnail, "t.png");
-  EXPECT_EQ(back.Changelog[0].Description, "-");
+  EXPECT_EQ(back.title, "yes");
+  EXPECT_EQ(back.app->name, " spaced ");
+  EXPECT_EQ(back.description, asset.description);
+  EXPECT_EQ(back.version, "1.0");
+  EXPECT_EQ(back.platforms[0].arch, "wasm");
+  EXPECT_EQ(back.media->thumbnail, "t.png");
+  EXPECT_EQ(back.changelog[0].description, "-");
   EXPECT_EQ(writeYAML(toYAML(back)), writeYAML(toYAML(asset)));
 }
 
 TEST(YamlWriterTest, SourceLinesFollowTheWrittenLines) {
-  YamlValue value =
+  YAMLValue value =
       readYAML("# comment\nversion: v1\n\nlist:\n  - a\n  - text: |\n      x\n      y\n");
   std::vector<int> lines;
   std::string text = writeYAML(value, &lines);

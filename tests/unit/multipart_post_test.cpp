@@ -1,4 +1,4 @@
-// PostMultipart over a real loopback server whose own multipart parser reads
+// postMultipart over a real loopback server whose own multipart parser reads
 // what we sent: the framing, the length, and the body resent whole after a
 // redirect or a retry.
 #include <gtest/gtest.h>
@@ -80,11 +80,11 @@ struct MultipartPostTest : ::testing::Test {
     EXPECT_EQ(parts[2]["size"], content.size());
     EXPECT_EQ(parts[2]["sha256"], sha256(content));
   }
-  const std::vector<formField> fields = {{"build_id", "b-1"}, {"checksum", "c"}};
+  const std::vector<FormField> fields = {{"build_id", "b-1"}, {"checksum", "c"}};
 };
 
 TEST_F(MultipartPostTest, SendsTheFormWithItsExactLength) {
-  Json data = client.PostMultipart(server.url("/upload"), fields, {{.Field = "file", .Path = path}},
+  Json data = client.postMultipart(server.url("/upload"), fields, {{.field = "file", .path = path}},
                                    {{"X-Extra", "yes"}});
   expectParts(data);
   EXPECT_EQ(data["extra"], "yes");
@@ -102,7 +102,7 @@ TEST_F(MultipartPostTest, SendsTheFormWithItsExactLength) {
 
 TEST_F(MultipartPostTest, RedirectResendsTheWholeBody) {
   Json data =
-      client.PostMultipart(server.url("/redirect"), fields, {{.Field = "file", .Path = path}});
+      client.postMultipart(server.url("/redirect"), fields, {{.field = "file", .path = path}});
   expectParts(data);
   auto seen = server.seen();
   ASSERT_EQ(seen.size(), 2u);
@@ -116,8 +116,8 @@ TEST_F(MultipartPostTest, RetryBuildsANewBody) {
   Json data = withRetry(
       progress, "upload",
       [&] {
-        return client.PostMultipart(server.url("/flaky"), fields,
-                                    {{.Field = "file", .Path = path}});
+        return client.postMultipart(server.url("/flaky"), fields,
+                                    {{.field = "file", .path = path}});
       },
       [](std::chrono::seconds) {});
   expectParts(data);
@@ -130,7 +130,7 @@ TEST_F(MultipartPostTest, RetryBuildsANewBody) {
 }
 
 TEST_F(MultipartPostTest, FileThatShrankFailsAsANetworkError) {
-  MultipartBody body = multipartBody(fields, {{.Field = "file", .Path = path}});
+  MultipartBody body = multipartBody(fields, {{.field = "file", .path = path}});
   std::filesystem::resize_file(path, 1000);
   try {
     client.send("POST", server.url("/upload"), &body, {{"Content-Type", body.contentType()}});
@@ -144,9 +144,9 @@ TEST_F(MultipartPostTest, FileThatShrankFailsAsANetworkError) {
 
 TEST_F(MultipartPostTest, MissingFileIsRefusedBeforeSending) {
   try {
-    client.PostMultipart(
+    client.postMultipart(
         server.url("/upload"), fields,
-        {{.Field = "file", .Path = path}, {.Field = "file", .Path = dir / "nope"}});
+        {{.field = "file", .path = path}, {.field = "file", .path = dir / "nope"}});
     FAIL() << "sent";
   } catch (const Error& error) {
     EXPECT_TRUE(error.isUsage());

@@ -96,7 +96,7 @@ TEST_F(MultipartTest, FieldsThenFileWithExactFramingAndLength) {
   std::string content = patterned(10000);
   std::string path = write("build/game.zip", content);
   MultipartBody body =
-      multipartBody({{"build_id", "abc"}, {"na\"me\\", "v2"}}, {{.Field = "file", .Path = path}});
+      multipartBody({{"build_id", "abc"}, {"na\"me\\", "v2"}}, {{.field = "file", .path = path}});
   std::string bytes = readAll(body);
   const std::string& b = body.boundary();
 
@@ -138,7 +138,7 @@ TEST_F(MultipartTest, EdgeBodies) {
   }
   {
     MultipartBody body =
-        multipartBody({}, {{.Field = "file", .Path = path, .Name = "we\"ird\\.sym"}});
+        multipartBody({}, {{.field = "file", .path = path, .name = "we\"ird\\.sym"}});
     std::string bytes = readAll(body);
     EXPECT_EQ(bytes.rfind("--" + body.boundary() + "\r\nContent-Disposition", 0), 0u);
     auto parts = parseStrictly(bytes, body.boundary());
@@ -155,8 +155,8 @@ TEST_F(MultipartTest, RangesCarryExactlyTheirBytes) {
   std::string content = patterned(40 * 1024);
   std::string path = write("big.zip", content);
   MultipartBody body = multipartBody(
-      {}, {{.Field = "file", .Path = path, .Offset = 16384, .Length = 16384},
-           {.Field = "file", .Path = path, .Name = "tail", .Offset = 32768, .Length = -1}});
+      {}, {{.field = "file", .path = path, .offset = 16384, .length = 16384},
+           {.field = "file", .path = path, .name = "tail", .offset = 32768, .length = -1}});
   auto parts = parseStrictly(readAll(body, 4096), body.boundary());
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(parts[0].content, content.substr(16384, 16384));
@@ -165,7 +165,7 @@ TEST_F(MultipartTest, RangesCarryExactlyTheirBytes) {
 
 TEST_F(MultipartTest, RewindSendsTheSameBytesAgain) {
   std::string path = write("a.sym", patterned(5000));
-  MultipartBody body = multipartBody({{"k", "v"}}, {{.Field = "file", .Path = path}});
+  MultipartBody body = multipartBody({{"k", "v"}}, {{.field = "file", .path = path}});
   std::string first = readAll(body, 333);
   body.rewind();
   EXPECT_EQ(readAll(body, 1000), first);
@@ -176,7 +176,7 @@ TEST_F(MultipartTest, MissingSecondFileClosesTheFirst) {
   std::string missing = (dir_ / "two.bin").string();
   int before = openDescriptors();
   try {
-    multipartBody({}, {{.Field = "file", .Path = present}, {.Field = "file", .Path = missing}});
+    multipartBody({}, {{.field = "file", .path = present}, {.field = "file", .path = missing}});
     FAIL() << "no error";
   } catch (const Error& error) {
     EXPECT_TRUE(error.isUsage());
@@ -187,7 +187,7 @@ TEST_F(MultipartTest, MissingSecondFileClosesTheFirst) {
 
 TEST_F(MultipartTest, FileThatShrankFailsTheBody) {
   std::string path = write("shrinks.bin", patterned(8192));
-  MultipartBody body = multipartBody({}, {{.Field = "file", .Path = path}});
+  MultipartBody body = multipartBody({}, {{.field = "file", .path = path}});
   fs::resize_file(path, 100);
   try {
     readAll(body, 1024);
@@ -199,7 +199,7 @@ TEST_F(MultipartTest, FileThatShrankFailsTheBody) {
 
 TEST_F(MultipartTest, FileThatGrewIsSentUpToItsLength) {
   std::string path = write("grows.bin", "12345");
-  MultipartBody body = multipartBody({}, {{.Field = "file", .Path = path}});
+  MultipartBody body = multipartBody({}, {{.field = "file", .path = path}});
   std::ofstream(path, std::ios::app) << "678";
   auto parts = parseStrictly(readAll(body), body.boundary());
   EXPECT_EQ(parts.at(0).content, "12345");
@@ -208,7 +208,7 @@ TEST_F(MultipartTest, FileThatGrewIsSentUpToItsLength) {
 TEST_F(MultipartTest, CleanupClosesFiles) {
   std::string path = write("c.bin", "x");
   int before = openDescriptors();
-  MultipartBody body = multipartBody({}, {{.Field = "file", .Path = path}});
+  MultipartBody body = multipartBody({}, {{.field = "file", .path = path}});
   EXPECT_EQ(openDescriptors(), before + 1);
   body.cleanup();
   EXPECT_EQ(openDescriptors(), before);

@@ -136,11 +136,11 @@ TEST_F(SymbolFilesTest, LongFirstLineIsStreamed) {
 
 TEST_F(SymbolFilesTest, SingleFiles) {
   std::string upper = dir.write("game.SYM", kModule);
-  symbolUpload upload = prepareSymbols(upper);
-  EXPECT_EQ(upload.Path, upper);
-  EXPECT_EQ(upload.Count, 1);
-  EXPECT_EQ(upload.Size, static_cast<int64_t>(kModule.size()));
-  EXPECT_EQ(upload.Checksum, "");
+  SymbolUpload upload = prepareSymbols(upper);
+  EXPECT_EQ(upload.path, upper);
+  EXPECT_EQ(upload.count, 1);
+  EXPECT_EQ(upload.size, static_cast<int64_t>(kModule.size()));
+  EXPECT_EQ(upload.checksum, "");
   upload.cleanup();
   EXPECT_TRUE(fs::exists(upper));  // the user's file is never removed
 
@@ -171,15 +171,15 @@ TEST_F(SymbolFilesTest, ZipCountsAndLimits) {
 
   std::vector<std::string> twoHundred(files.begin(), files.begin() + 200);
   twoHundred.push_back(files.back());
-  CreateZip(dir / "SYMBOLS.ZIP", twoHundred);
-  symbolUpload upload = prepareSymbols(dir / "SYMBOLS.ZIP");
-  EXPECT_EQ(upload.Count, 200);
+  createZip(dir / "SYMBOLS.ZIP", twoHundred);
+  SymbolUpload upload = prepareSymbols(dir / "SYMBOLS.ZIP");
+  EXPECT_EQ(upload.count, 200);
 
-  CreateZip(dir / "201.zip", files);
+  createZip(dir / "201.zip", files);
   EXPECT_EQ(usageErrorOf([&] { prepareSymbols(dir / "201.zip"); }),
             dir / "201.zip" + " has more than 200 .sym files; split it");
 
-  CreateZip(dir / "none.zip", {files.back()});
+  createZip(dir / "none.zip", {files.back()});
   EXPECT_EQ(usageErrorOf([&] { prepareSymbols(dir / "none.zip"); }),
             dir / "none.zip" + " has no .sym files");
 
@@ -189,7 +189,7 @@ TEST_F(SymbolFilesTest, ZipCountsAndLimits) {
   std::string atLimit = claimedZip(
       "limit.zip",
       {{"a.sym", 512u << 20}, {"b.sym", 512u << 20}, {"c.sym", 512u << 20}, {"d.sym", 512u << 20}});
-  EXPECT_EQ(prepareSymbols(atLimit).Count, 4);
+  EXPECT_EQ(prepareSymbols(atLimit).count, 4);
   std::string total = claimedZip("total.zip", {{"a.sym", 512u << 20},
                                                {"b.sym", 512u << 20},
                                                {"c.sym", 512u << 20},
@@ -213,16 +213,16 @@ TEST_F(SymbolFilesTest, DirectoryIsPackedUnderShortNames) {
   dir.write("syms/nested/deep/b.sym", kModule);
   dir.write("syms/nested/deep/a.sym", kModule + "more");
   dir.write("syms/nested/deep/readme.md", "skipped");
-  symbolUpload upload = prepareSymbols(dir / "syms");
-  EXPECT_EQ(upload.Count, 2);
-  EXPECT_EQ(fs::path(upload.Path).parent_path(), dir.path() / "tmp");
-  EXPECT_EQ(upload.Size, static_cast<int64_t>(fs::file_size(upload.Path)));
-  EXPECT_EQ(upload.Checksum, CalculateSHA256(upload.Path));
+  SymbolUpload upload = prepareSymbols(dir / "syms");
+  EXPECT_EQ(upload.count, 2);
+  EXPECT_EQ(fs::path(upload.path).parent_path(), dir.path() / "tmp");
+  EXPECT_EQ(upload.size, static_cast<int64_t>(fs::file_size(upload.path)));
+  EXPECT_EQ(upload.checksum, calculateSHA256(upload.path));
   auto listing =
-      testing_support::runCommand("unzip -Z1 " + testing_support::shellQuote(upload.Path));
+      testing_support::runCommand("unzip -Z1 " + testing_support::shellQuote(upload.path));
   EXPECT_EQ(listing.output, "a.sym\nb.sym\n");
   upload.cleanup();
-  EXPECT_FALSE(fs::exists(upload.Path));
+  EXPECT_FALSE(fs::exists(upload.path));
 }
 
 TEST_F(SymbolFilesTest, DirectoryRefusals) {

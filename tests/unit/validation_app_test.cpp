@@ -15,32 +15,32 @@ TEST(AppValidationTest, NormalisesAndChecks) {
   validateApp(none);
   EXPECT_FALSE(none);
 
-  std::optional<AppSpec> app = AppSpec{.ID = " My-App ", .Name = "  Demo  "};
+  std::optional<AppSpec> app = AppSpec{.id = " My-App ", .name = "  Demo  "};
   validateApp(app);
-  EXPECT_EQ(app->ID, "my-app");
-  EXPECT_EQ(app->Name, "Demo");
+  EXPECT_EQ(app->id, "my-app");
+  EXPECT_EQ(app->name, "Demo");
 
-  std::optional<AppSpec> empty = AppSpec{.ID = " ", .Name = ""};
+  std::optional<AppSpec> empty = AppSpec{.id = " ", .name = ""};
   validateApp(empty);
   EXPECT_TRUE(empty);
-  EXPECT_EQ(empty->ID, "");
+  EXPECT_EQ(empty->id, "");
 
   std::string eighty;
   for (int i = 0; i < 80; ++i) eighty += "ü";
-  std::optional<AppSpec> named = AppSpec{.ID = "a", .Name = eighty};
+  std::optional<AppSpec> named = AppSpec{.id = "a", .name = eighty};
   validateApp(named);
 
   const std::pair<AppSpec, std::string> failing[] = {
-      {{.Name = "Demo"}, "asset.app.name needs asset.app.id"},
-      {{.ID = "-app"},
+      {{.name = "Demo"}, "asset.app.name needs asset.app.id"},
+      {{.id = "-app"},
        "asset.app.id must be 1-32 lowercase letters, digits or dashes (got \"-app\")"},
-      {{.ID = "my_app"},
+      {{.id = "my_app"},
        "asset.app.id must be 1-32 lowercase letters, digits or dashes (got \"my_app\")"},
-      {{.ID = std::string(33, 'a')},
+      {{.id = std::string(33, 'a')},
        "asset.app.id must be 1-32 lowercase letters, digits or "
        "dashes (got \"" +
            std::string(33, 'a') + "\")"},
-      {{.ID = "a", .Name = eighty + "x"}, "asset.app.name is limited to 80 characters"},
+      {{.id = "a", .name = eighty + "x"}, "asset.app.name is limited to 80 characters"},
   };
   for (const auto& [spec, want] : failing) {
     std::optional<AppSpec> candidate = spec;
@@ -59,26 +59,26 @@ cli::OptionValues appOptions(const std::string& app, const std::string& appName)
 }
 
 TEST(AppFromCmdTest, OptionsOverTheFilesRecord) {
-  const AppSpec fileApp{.ID = "file-app", .Name = "File Name"};
+  const AppSpec fileApp{.id = "file-app", .name = "File Name"};
 
   EXPECT_FALSE(appFromCmd(appOptions("", ""), std::nullopt));
-  EXPECT_EQ(appFromCmd(appOptions("", ""), fileApp)->Name, "File Name");
+  EXPECT_EQ(appFromCmd(appOptions("", ""), fileApp)->name, "File Name");
 
   std::optional<AppSpec> replaced = appFromCmd(appOptions("Other", ""), fileApp);
-  EXPECT_EQ(replaced->ID, "Other");  // validateApp lowercases later
-  EXPECT_EQ(replaced->Name, "File Name");
+  EXPECT_EQ(replaced->id, "Other");  // validateApp lowercases later
+  EXPECT_EQ(replaced->name, "File Name");
 
   std::optional<AppSpec> renamed = appFromCmd(appOptions("", "New Name"), fileApp);
-  EXPECT_EQ(renamed->ID, "file-app");
-  EXPECT_EQ(renamed->Name, "New Name");
+  EXPECT_EQ(renamed->id, "file-app");
+  EXPECT_EQ(renamed->name, "New Name");
 
   std::optional<AppSpec> fresh = appFromCmd(appOptions("x", "X"), std::nullopt);
-  EXPECT_EQ(fresh->ID, "x");
-  EXPECT_EQ(fresh->Name, "X");
+  EXPECT_EQ(fresh->id, "x");
+  EXPECT_EQ(fresh->name, "X");
 
   const std::string kMessage = "--app-name needs --app (or asset.app.id in the file)";
   EXPECT_EQ(failureOf([&] { appFromCmd(appOptions("", "Demo"), std::nullopt); }), kMessage);
-  EXPECT_EQ(failureOf([&] { appFromCmd(appOptions("", "Demo"), AppSpec{.ID = "  "}); }), kMessage);
+  EXPECT_EQ(failureOf([&] { appFromCmd(appOptions("", "Demo"), AppSpec{.id = "  "}); }), kMessage);
   EXPECT_EQ(failureOf([&] { appFromCmd(appOptions(" ", "Demo"), std::nullopt); }), kMessage);
 }
 

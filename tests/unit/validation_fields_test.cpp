@@ -57,25 +57,25 @@ TEST(DemoURLTest, HttpOrHttpsWithAHost) {
 
 TEST(BuildFieldsTest, LimitsInBytesInOrder) {
   auto failure = [](BuildAsset asset) { return failureOf([&] { validateBuildFields(asset); }); };
-  EXPECT_EQ(failure({.Title = std::string(255, 't'),
-                     .Description = std::string(10000, 'd'),
-                     .Version = std::string(32, 'v'),
-                     .Changelog = std::vector<ChangelogEntry>(100)}),
+  EXPECT_EQ(failure({.title = std::string(255, 't'),
+                     .description = std::string(10000, 'd'),
+                     .version = std::string(32, 'v'),
+                     .changelog = std::vector<ChangelogEntry>(100)}),
             "");
-  EXPECT_EQ(failure({.Version = std::string(33, 'v')}), "version must be at most 32 characters");
-  EXPECT_EQ(failure({.Title = std::string(256, 't')}), "title must be at most 255 characters");
+  EXPECT_EQ(failure({.version = std::string(33, 'v')}), "version must be at most 32 characters");
+  EXPECT_EQ(failure({.title = std::string(256, 't')}), "title must be at most 255 characters");
   // 200 characters of two bytes each are 400 bytes.
   std::string twoByteTitle;
   for (int i = 0; i < 200; ++i) twoByteTitle += "é";
-  EXPECT_EQ(failure({.Title = twoByteTitle}), "title must be at most 255 characters");
-  EXPECT_EQ(failure({.Description = std::string(10001, 'd')}),
+  EXPECT_EQ(failure({.title = twoByteTitle}), "title must be at most 255 characters");
+  EXPECT_EQ(failure({.description = std::string(10001, 'd')}),
             "description must be at most 10000 characters");
-  EXPECT_EQ(failure({.Changelog = std::vector<ChangelogEntry>(101)}),
+  EXPECT_EQ(failure({.changelog = std::vector<ChangelogEntry>(101)}),
             "changelog can have at most 100 entries");
-  EXPECT_EQ(failure({.Video = "ftp://x/y"}),
+  EXPECT_EQ(failure({.video = "ftp://x/y"}),
             "video/demo_url must be an http or https URL of at most 255 characters");
   // The first failure wins.
-  EXPECT_EQ(failure({.Title = std::string(256, 't'), .Version = std::string(33, 'v')}),
+  EXPECT_EQ(failure({.title = std::string(256, 't'), .version = std::string(33, 'v')}),
             "version must be at most 32 characters");
 }
 

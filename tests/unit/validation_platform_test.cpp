@@ -29,13 +29,13 @@ TEST(PlatformValidationTest, NormalisesAliasesCaseAndSpace) {
   };
   for (const Case& c : cases) {
     PlatformSpec platform = validatePlatform(c.os, c.arch, c.channel);
-    EXPECT_EQ(platform.OS, c.wantOS) << c.os;
-    EXPECT_EQ(platform.Arch, c.wantArch) << c.arch;
-    EXPECT_EQ(platform.Channel, c.wantChannel) << c.channel;
+    EXPECT_EQ(platform.os, c.wantOS) << c.os;
+    EXPECT_EQ(platform.arch, c.wantArch) << c.arch;
+    EXPECT_EQ(platform.channel, c.wantChannel) << c.channel;
   }
   // Aliases belong to their own field: an OS alias is no arch and the other way.
-  EXPECT_EQ(normalizePlatform("x64", "win", "").OS, "x64");
-  EXPECT_EQ(normalizePlatform("x64", "win", "").Arch, "win");
+  EXPECT_EQ(normalizePlatform("x64", "win", "").os, "x64");
+  EXPECT_EQ(normalizePlatform("x64", "win", "").arch, "win");
 }
 
 TEST(PlatformValidationTest, RefusesWhatIsNotSupported) {
@@ -56,11 +56,11 @@ TEST(PlatformValidationTest, RefusesWhatIsNotSupported) {
 
 TEST(PlatformValidationTest, FiltersMayBeEmpty) {
   PlatformSpec none = validateFilter("", "", "");
-  EXPECT_EQ(none.OS + none.Arch + none.Channel, "");
+  EXPECT_EQ(none.os + none.arch + none.channel, "");
   PlatformSpec some = validateFilter(" Win64", "", "Beta");
-  EXPECT_EQ(some.OS, "windows");
-  EXPECT_EQ(some.Arch, "");
-  EXPECT_EQ(some.Channel, "beta");
+  EXPECT_EQ(some.os, "windows");
+  EXPECT_EQ(some.arch, "");
+  EXPECT_EQ(some.channel, "beta");
 
   EXPECT_EQ(failureOf([] { validateFilter("freebsd", "ppc", "x y"); }),
             "os must be one of " + kOSChoices);

@@ -70,10 +70,10 @@ TEST_F(ZipArchiveTest, IndependentReadersAgreeOnWhatWeWrote) {
   chmod(files[1].c_str(), 0444);
   setTimes(files[0], 1700000000);  // 2023-11-14 22:13:20 UTC
   std::string archive = dir / "out.zip";
-  ZipSummary summary = CreateZip(archive, files);
+  ZipSummary summary = createZip(archive, files);
 
   EXPECT_EQ(summary.size, static_cast<int64_t>(std::filesystem::file_size(archive)));
-  EXPECT_EQ(summary.sha256, CalculateSHA256(archive));
+  EXPECT_EQ(summary.sha256, calculateSHA256(archive));
   auto unzip = runCommand("unzip -t " + shellQuote(archive) + " 2>&1");
   EXPECT_EQ(unzip.status, 0) << unzip.output;
 
@@ -116,8 +116,8 @@ TEST_F(ZipArchiveTest, SameFilesGiveTheSameBytes) {
   std::vector<std::string> files = {dir.write("a/one.bin", patternedBytes(200000, 1)),
                                     dir.write("a/two.bin", patternedBytes(3000, 2))};
   for (auto& file : files) setTimes(file, 1600000000);
-  ZipSummary first = CreateZip(dir / "first.zip", files);
-  ZipSummary second = CreateZip(dir / "second.zip", files);
+  ZipSummary first = createZip(dir / "first.zip", files);
+  ZipSummary second = createZip(dir / "second.zip", files);
   EXPECT_EQ(first.sha256, second.sha256);
   EXPECT_EQ(first.size, second.size);
   auto cmp =
@@ -152,11 +152,11 @@ TEST_F(ZipArchiveTest, SameBytesWhateverTheNumberOfThreads) {
   }
 
   const std::string first = dir / "threads-1.zip";
-  ZipSummary one = CreateZip(first, files, {.deflateThreads = 1});
-  EXPECT_EQ(one.sha256, CalculateSHA256(first));
+  ZipSummary one = createZip(first, files, {.deflateThreads = 1});
+  EXPECT_EQ(one.sha256, calculateSHA256(first));
   for (unsigned threads : {2u, 2u, 3u}) {
     const std::string other = dir / ("threads-" + std::to_string(threads) + ".zip");
-    ZipSummary summary = CreateZip(other, files, {.deflateThreads = threads});
+    ZipSummary summary = createZip(other, files, {.deflateThreads = threads});
     EXPECT_EQ(summary.sha256, one.sha256) << threads << " threads";
     EXPECT_EQ(summary.size, one.size);
     EXPECT_EQ(runCommand("cmp " + shellQuote(first) + " " + shellQuote(other)).status, 0);
@@ -173,7 +173,7 @@ TEST_F(ZipArchiveTest, SameBytesWhateverTheNumberOfThreads) {
     EXPECT_EQ(entries[i]["name"], inputs[i].name);
     EXPECT_EQ(entries[i]["method"], 8);
     EXPECT_EQ(entries[i]["size"], inputs[i].content.size());
-    EXPECT_EQ(entries[i]["sha256"], CalculateSHA256(files[i]));
+    EXPECT_EQ(entries[i]["sha256"], calculateSHA256(files[i]));
   }
   // The incompressible middle is stored, not expanded; the text shrinks.
   const int64_t mixedCompressed = entries[3]["compressed"];
@@ -189,7 +189,7 @@ TEST_F(ZipArchiveTest, WriteFailureNamesTheFileBeingWritten) {
   std::vector<std::string> files = {dir.write("w/first.txt", textBytes(300000, 7)),
                                     dir.write("w/second.txt", "second")};
   try {
-    CreateZip("/dev/full", files);
+    createZip("/dev/full", files);
     FAIL() << "no error";
   } catch (const Error& error) {
     EXPECT_EQ(error.text(), "failed to copy file " + files[0] + " to zip: No space left on device");
@@ -201,7 +201,7 @@ TEST_F(ZipArchiveTest, WritesIntoAnOpenFileFromItsStart) {
   std::string archive = dir.write("open.zip", std::string(100000, 'z'));  // stale bytes
   FileHandle handle = FileHandle::createTruncate(archive);
   handle.writeAll("junk", 4);
-  ZipSummary summary = CreateZip(handle, {file});
+  ZipSummary summary = createZip(handle, {file});
   handle.close();
   EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(archive)), summary.size);
   EXPECT_EQ(readBack(archive)["entries"][0]["name"], "only.txt");
@@ -226,7 +226,7 @@ TEST_F(ZipArchiveTest, FailuresNameTheFileAsWritten) {
   };
   for (const Case& c : cases) {
     try {
-      CreateZip(c.archive, c.files);
+      createZip(c.archive, c.files);
       ADD_FAILURE() << "no error for " << c.error;
     } catch (const Error& error) {
       EXPECT_EQ(error.text(), c.error);
@@ -236,12 +236,12 @@ TEST_F(ZipArchiveTest, FailuresNameTheFileAsWritten) {
 }
 
 TEST_F(ZipArchiveTest, ChecksumOfFiles) {
-  EXPECT_EQ(CalculateSHA256(dir.write("empty", "")),
+  EXPECT_EQ(calculateSHA256(dir.write("empty", "")),
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(CalculateSHA256(dir.write("abc", "abc")),
+  EXPECT_EQ(calculateSHA256(dir.write("abc", "abc")),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   try {
-    CalculateSHA256(dir / "absent");
+    calculateSHA256(dir / "absent");
     FAIL() << "no error";
   } catch (const Error& error) {
     EXPECT_EQ(error.text(),
@@ -300,8 +300,8 @@ TEST_F(ZipArchiveTest, LargeEntryOver4GiBUsesZip64) {
   }
   std::string small = dir.write("big/small.txt", "after the big one");
   std::string archive = dir / "huge.zip";
-  ZipSummary summary = CreateZip(archive, {sparse, small});
-  EXPECT_EQ(summary.sha256, CalculateSHA256(archive));
+  ZipSummary summary = createZip(archive, {sparse, small});
+  EXPECT_EQ(summary.sha256, calculateSHA256(archive));
 
   auto unzip = runCommand("unzip -t " + shellQuote(archive) + " small.txt 2>&1");
   EXPECT_EQ(unzip.status, 0) << unzip.output;

@@ -95,9 +95,9 @@ TEST(WithinDirTest, Table) {
 TEST_F(ZipNamesTest, ValidateFilesNamesTheMissingPathAsWritten) {
   scratch_.write("present.txt", "x");
   std::filesystem::create_directory(scratch_.path() / "folder");
-  EXPECT_NO_THROW(ValidateFiles({"present.txt", "folder"}));
+  EXPECT_NO_THROW(validateFiles({"present.txt", "folder"}));
   try {
-    ValidateFiles({"present.txt", "./missing/../gone.txt", "also-missing"});
+    validateFiles({"present.txt", "./missing/../gone.txt", "also-missing"});
     FAIL() << "no error";
   } catch (const Error& error) {
     EXPECT_EQ(error.text(), "file does not exist: ./missing/../gone.txt");

@@ -25,7 +25,7 @@ class ZipReaderTest : public testing::Test {
     std::vector<std::string> files = {dir.write("s/a.sym", patternedBytes(5000, 1)),
                                       dir.write("s/sub/b.sym", patternedBytes(100, 2)),
                                       dir.write("s/readme.txt", "hello")};
-    CreateZip(dir / "good.zip", files);
+    createZip(dir / "good.zip", files);
     std::ifstream in(dir / "good.zip", std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
