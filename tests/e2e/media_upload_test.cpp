@@ -17,7 +17,7 @@ using testing::IsEmpty;
 using MediaUploadTest = MediaTest;
 
 TEST_F(MediaUploadTest, CoverIsSentAloneAndTheAnsweredStatePrinted) {
-  std::string cover = image("art/cover.png", fixtures::png(2048, 1152));
+  std::string cover = image("art/cover.png", fixtures::decodablePNG(2048, 1152));
   RunResult result = run({"media", "cover", cover});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -29,11 +29,11 @@ TEST_F(MediaUploadTest, CoverIsSentAloneAndTheAnsweredStatePrinted) {
   EXPECT_EQ(sent[0]["method"], "POST");
   EXPECT_EQ(sent[0]["path"], kMediaPath);
   EXPECT_THAT(partNames(sent[0]), ElementsAre("kind=cover", "file:cover.png"));
-  EXPECT_EQ(sent[0]["body"]["parts"][1]["size"], fixtures::png(2048, 1152).size());
+  EXPECT_EQ(sent[0]["body"]["parts"][1]["size"], fixtures::decodablePNG(2048, 1152).size());
 }
 
 TEST_F(MediaUploadTest, ThumbnailInJSONModeReportsTheAction) {
-  std::string thumb = image("thumb.webp", fixtures::webpLossless(1280, 720));
+  std::string thumb = image("thumb.webp", fixtures::decodableWebP(1280, 720));
   RunResult result = run({"--json", "media", "thumbnail", thumb});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -47,7 +47,7 @@ TEST_F(MediaUploadTest, ThumbnailInJSONModeReportsTheAction) {
 TEST_F(MediaUploadTest, AddInsertsTheBatchAtThePosition) {
   seedMedia(2);
   std::string a = shot("a.png");
-  std::string b = image("b.jpg", fixtures::jpeg(1280, 720, true));
+  std::string b = image("b.jpg", fixtures::decodableJPEG(1280, 720, true));
   RunResult result = run({"media", "add", a, b, "--position", "0"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   std::vector<Json> sent = requests();
@@ -162,7 +162,8 @@ TEST_F(MediaUploadTest, AFullGalleryIsTheStoresRefusal) {
 // the bytes it receives with the same slot check.
 TEST_F(MediaUploadTest, TheStoreChecksWhatItReceives) {
   net::Client client(store.url(), store.accessToken(), store.secretKey());
-  std::string square = (dir.path() / image("square.png", fixtures::png(1000, 1000))).string();
+  std::string square =
+      (dir.path() / image("square.png", fixtures::decodablePNG(1000, 1000))).string();
   std::string fine = (dir.path() / shot("fine.png")).string();
   struct Case {
     std::vector<net::FormField> fields;
