@@ -8,9 +8,8 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include "judge/store_vocabulary.h"
 #include "routes/routes.h"
-#include "store/patterns.h"
-#include "store/platforms.h"
 #include "uid.h"
 
 namespace devstore {
@@ -34,11 +33,6 @@ std::string textField(const Json& body, const char* name) {
   return found != body.end() && found->is_string() ? found->get<std::string>() : "";
 }
 
-template <class List>
-bool listed(const List& list, const std::string& value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 // Why the texts cannot make a build, or nothing.
 std::optional<std::string> textProblem(const Json& body) {
   for (const Limit& limit : kTextLimits) {
@@ -51,11 +45,10 @@ std::optional<std::string> textProblem(const Json& body) {
   if (textField(body, "version").empty()) return "version is required";
   if (textField(body, "build_type").empty()) return "build_type is required";
   std::string engine = textField(body, "engine_version");
-  if (!engine.empty() && !gantrix::matchesWhole(gantrix::engineVersionPattern(), engine))
+  if (!engine.empty() && !isEngineVersion(engine))
     return "engine_version must look like 4.3 or 4.3.0-beta.2";
   std::string app = textField(body, "app");
-  if (!app.empty() && !gantrix::matchesWhole(gantrix::appIDPattern(), app))
-    return "app must be 1-32 lowercase letters, digits or dashes";
+  if (!app.empty() && !isAppID(app)) return "app must be 1-32 lowercase letters, digits or dashes";
   if (app.empty() && !textField(body, "app_name").empty()) return "app_name needs app";
   std::string demo = textField(body, "demo_url");
   if (!demo.empty() && demo.rfind("http://", 0) != 0 && demo.rfind("https://", 0) != 0)
@@ -81,9 +74,9 @@ std::optional<std::string> platformProblem(const Json& body) {
   std::string arch = textField(body, "arch");
   std::string channel = textField(body, "channel");
   if (os.empty() && arch.empty() && channel.empty()) return std::nullopt;
-  if (!listed(gantrix::supportedOS, os)) return "os is not supported";
-  if (!listed(gantrix::supportedArch, arch)) return "arch is not supported";
-  if (!gantrix::matchesWhole(gantrix::channelPattern(), channel)) return "channel is invalid";
+  if (!isKnownOS(os)) return "os is not supported";
+  if (!isKnownArch(arch)) return "arch is not supported";
+  if (!isChannelName(channel)) return "channel is invalid";
   return std::nullopt;
 }
 

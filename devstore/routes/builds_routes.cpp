@@ -5,9 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "judge/store_vocabulary.h"
 #include "routes/routes.h"
-#include "store/patterns.h"
-#include "store/platforms.h"
 
 namespace devstore {
 namespace {
@@ -46,9 +45,9 @@ std::optional<int> number(const std::optional<std::string>& text, int fallback, 
   return value;
 }
 
-template <class List>
-bool known(const List& list, const std::optional<std::string>& value) {
-  return !value || std::find(list.begin(), list.end(), *value) != list.end();
+// An absent filter is always fine; a given one must pass the store's rule.
+bool acceptable(const std::optional<std::string>& value, bool (*rule)(std::string_view)) {
+  return !value || rule(*value);
 }
 
 // The query, or the reason it is refused.
@@ -58,10 +57,9 @@ std::variant<BuildQuery, std::string> parseQuery(const httplib::Request& request
                    .channel = filterParam(request, "channel"),
                    .version = filterParam(request, "version"),
                    .app = param(request, "app")};
-  if (!known(gantrix::supportedOS, query.os)) return "os is not supported";
-  if (!known(gantrix::supportedArch, query.arch)) return "arch is not supported";
-  if (query.channel && !gantrix::matchesWhole(gantrix::channelPattern(), *query.channel))
-    return "channel is invalid";
+  if (!acceptable(query.os, isKnownOS)) return "os is not supported";
+  if (!acceptable(query.arch, isKnownArch)) return "arch is not supported";
+  if (!acceptable(query.channel, isChannelName)) return "channel is invalid";
   if (query.version && query.version->size() > kMaxVersion) return "version is too long";
   std::optional<int> page = number(param(request, "page"), 1, kMaxPage);
   if (!page) return "page must be 1-10000";

@@ -1,12 +1,11 @@
-// Item icons: a square PNG, JPEG, GIF or WebP image, judged from its bytes
-// by the client's own sniffing and header readers.
+// Item icons: a square PNG, JPEG, GIF or WebP image, decoded in full by the
+// store to learn its real size.
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
-#include "media/image_bytes.h"
-#include "media/image_header.h"
-#include "media/mime_sniff.h"
+#include "judge/image_decode.h"
 #include "routes/checks.h"
 #include "routes/item_records.h"
 #include "routes/routes.h"
@@ -26,13 +25,11 @@ struct ImageInfo {
 };
 
 ImageInfo imageInfo(const std::string& bytes) {
-  std::string type = gantrix::sniffContentType(bytes);
-  if (!gantrix::acceptedImageType(type)) return {};
-  gantrix::MemoryImageBytes source(bytes);
-  gantrix::ImageHeader header = gantrix::readImageHeader(source, type);
-  if (!header.ok()) return {};
-  std::string extension = type.substr(type.find('/') + 1);
-  return {extension == "jpeg" ? "jpg" : extension, header.width, header.height};
+  std::optional<ImageFormat> format = imageFormatOf(bytes);
+  if (!format) return {};
+  DecodedImage image = decodeImage(bytes, *format);
+  if (!image.ok()) return {};
+  return {std::string(extensionOf(*format)), image.width, image.height};
 }
 
 std::string fileBytes(const std::string& path) {

@@ -1,7 +1,8 @@
 // The store's media endpoints: the cover, thumbnail and gallery of the game,
-// and the three ways to change them. Uploaded images are judged from their
-// bytes by the client's own slot check, so a client that skipped its check
-// meets the store's refusal. Every change answers the new media state.
+// and the three ways to change them. Uploaded images are decoded in full and
+// judged against the store's own slot limits, so a client that skipped (or
+// got wrong) its check meets the store's refusal. Every change answers the
+// new media state.
 #include <map>
 #include <optional>
 #include <set>
@@ -10,10 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "core/error.h"
-#include "media/image_bytes.h"
-#include "media/image_check.h"
-#include "media/image_slot.h"
+#include "judge/media_slots.h"
 #include "multipart.h"
 #include "routes/routes.h"
 #include "text/form.h"
@@ -106,17 +104,6 @@ int64_t galleryMax(Json& state) {
                                                            : kDefaultGalleryMax;
 }
 
-// The slot check's refusal, or nothing when the image fits the slot.
-std::optional<std::string> slotProblem(const UploadedFile& file, const gantrix::ImageSlot& slot) {
-  gantrix::MemoryImageBytes bytes(file.bytes);
-  try {
-    gantrix::checkImageContent(file.filename, bytes, file.size, slot);
-  } catch (const gantrix::Error& error) {
-    return error.text();
-  }
-  return std::nullopt;
-}
-
 // Images are not served; the URL only has to look like the store's.
 std::string imageURL(const ApiCall& call, const std::string& uid, const std::string& filename) {
   return "http://" + call.http.get_header_value("Host") + "/media/" + uid + "/" +
@@ -162,7 +149,7 @@ std::optional<int64_t> positionOf(const MediaForm& form) {
 // The reason a well-formed upload cannot be taken as a whole, judged before
 // the state is looked at; every file is checked against the kind's slot.
 std::optional<Reply> uploadRefusal(const MediaForm& form, const std::string& kind) {
-  const gantrix::ImageSlot* slot = gantrix::slotOfKind(kind);
+  const MediaSlot* slot = mediaSlotOfKind(kind);
   if (slot == nullptr)
     return errorReply(400, kBadMediaRequest, "kind must be cover, thumbnail or gallery");
   if (!positionOf(form)) return errorReply(400, kBadMediaRequest, "position must be a number");
@@ -174,7 +161,8 @@ std::optional<Reply> uploadRefusal(const MediaForm& form, const std::string& kin
     if (file.field != "file")
       return errorReply(400, kBadMediaRequest, "images go in parts named file");
   for (const UploadedFile& file : form.files)
-    if (std::optional<std::string> problem = slotProblem(file, *slot))
+    if (std::optional<std::string> problem =
+            slotRefusal(file.filename, file.bytes, file.size, *slot))
       return errorReply(400, kImageMismatch, "the image does not fit its slot: " + *problem);
   return std::nullopt;
 }

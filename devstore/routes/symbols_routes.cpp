@@ -1,51 +1,61 @@
+// POST /tool/upload/symbols: Breakpad symbols for a build, one .sym file or a
+// zip of them. The store reads what it would symbolicate with: the MODULE
+// line of every .sym file, and every entry of a zip inflated and checked.
+#include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
+#include <variant>
 
-#include "archive/zip_reader.h"
-#include "core/error.h"
+#include "judge/symbol_file.h"
+#include "judge/zip_check.h"
 #include "routes/build_records.h"
 #include "routes/routes.h"
 #include "routes/upload_codes.h"
-#include "symbols/symbol_files.h"
 #include "upload_form.h"
 
 namespace devstore {
 namespace {
 
 constexpr int64_t kNotSymbols = 4049;
+constexpr int64_t kMaxSymbolsUpload = int64_t{1} << 30;
 
 bool isChecksum(const std::string& text) {
   static const std::regex hex64("[0-9a-f]{64}");
   return std::regex_match(text, hex64);
 }
 
-// The names of the .sym files an upload carries: the file itself when it is
-// a .sym with a MODULE line, else the .sym entries of its central directory;
-// none when it holds none or is no zip.
-Json symbolNames(const std::string& path, const std::string& fileName) {
+std::string firstLineOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The names of the .sym files an upload carries (the file itself, or the .sym
+// entries of a zip), or why they cannot be taken.
+std::variant<Json, std::string> symbolNames(const std::string& path, const std::string& fileName) {
   Json names = Json::array();
-  if (gantrix::symbolExtension(fileName) == ".sym") {
-    try {
-      gantrix::checkSymHeader(path);
-      names.push_back(fileName);
-    } catch (const gantrix::Error&) {
-    }
+  if (hasSymExtension(fileName)) {
+    if (!isModuleLine(firstLineOf(path))) return fileName + " does not start with a MODULE line";
+    names.push_back(fileName);
     return names;
   }
-  try {
-    gantrix::FileHandle file = gantrix::FileHandle::openRead(path);
-    gantrix::readCentralDirectory(file, [&](const gantrix::CentralEntry& entry) {
-      if (!entry.isDirectory() && gantrix::symbolExtension(entry.name) == ".sym")
-        names.push_back(entry.name);
-    });
-  } catch (const std::exception&) {
-    return Json::array();
-  }
+  std::optional<std::string> notModule;
+  std::optional<std::string> problem = checkZip(path, [&](const ZipEntry& entry) {
+    if (entry.directory || !hasSymExtension(entry.name)) return;
+    if (!isModuleLine(entry.firstLine) && !notModule)
+      notModule = entry.name + " in " + fileName + " does not start with a MODULE line";
+    names.push_back(entry.name);
+  });
+  if (problem) return fileName + " is not a sound zip: " + *problem;
+  if (notModule) return *notModule;
+  if (names.empty()) return "no Breakpad symbol files in " + fileName;
   return names;
 }
 
 void uploadSymbols(ApiCall& call) {
-  UploadForm form = readUploadForm(call, gantrix::kMaxSymbolUploadSize);
+  UploadForm form = readUploadForm(call, kMaxSymbolsUpload);
   if (!form.error.empty())
     return call.fail(400, kUploadUnreadable, "the upload body could not be read: " + form.error);
   if (form.tooLarge) return call.fail(413, kTooLarge, "a symbols upload can be at most 1 GB");
@@ -62,10 +72,11 @@ void uploadSymbols(ApiCall& call) {
   if (checksum != form.fileSha256)
     return call.fail(400, kChecksumMismatch, "the checksum does not match the uploaded bytes",
                      {{"expected", checksum}, {"received", form.fileSha256}});
-  Json names = symbolNames(form.file.path(), form.fileName);
+  std::variant<Json, std::string> judged = symbolNames(form.file.path(), form.fileName);
+  if (const std::string* refusal = std::get_if<std::string>(&judged))
+    return call.fail(422, kNotSymbols, *refusal);
+  const Json& names = std::get<Json>(judged);
   const int count = static_cast<int>(names.size());
-  if (count == 0)
-    return call.fail(422, kNotSymbols, "no Breakpad symbol files in " + form.fileName);
 
   call.store.update([&](Json& state) {
     if (Json* build = storedBuild(state, uid)) (*build)["symbols"] = count;

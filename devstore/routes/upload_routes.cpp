@@ -2,7 +2,9 @@
 // whole file in one request, or one chunk of an upload session) and POST
 // /tool/upload/sessions. Bytes stream to disk; a file is accepted only when
 // its SHA-256 equals the checksum the client announced, and is then recorded
-// on its build with its entry names.
+// on its build with its entry names. A file that is not a sound zip is still
+// recorded (its checksum proved the transfer), with status "invalid" and the
+// reason, as a store that unpacks builds after the upload would report it.
 #include <charconv>
 #include <chrono>
 #include <memory>
@@ -12,12 +14,11 @@
 
 #include <fmt/format.h>
 
-#include "archive/zip_reader.h"
+#include "judge/store_vocabulary.h"
+#include "judge/zip_check.h"
 #include "routes/build_records.h"
 #include "routes/routes.h"
 #include "routes/upload_codes.h"
-#include "store/patterns.h"
-#include "store/platforms.h"
 #include "uid.h"
 #include "upload_form.h"
 #include "upload_sessions.h"
@@ -40,11 +41,6 @@ struct Refusal {
   int64_t code;
   std::string message;
 };
-
-template <class List>
-bool listed(const List& list, const std::string& value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 bool isChecksum(const std::string& text) {
   static const std::regex hex64("[0-9a-f]{64}");
@@ -71,11 +67,9 @@ std::optional<Refusal> targetProblem(const UploadTarget& target, const Store& st
     return found ? std::optional<Json>(*found) : std::nullopt;
   });
   if (!build) return Refusal{404, kBuildNotFound, "no build " + target.buildID + " for this game"};
-  if (!listed(gantrix::supportedOS, target.os)) return Refusal{400, kInvalidField, "os is invalid"};
-  if (!listed(gantrix::supportedArch, target.arch))
-    return Refusal{400, kInvalidField, "arch is invalid"};
-  if (!gantrix::matchesWhole(gantrix::channelPattern(), target.channel))
-    return Refusal{400, kInvalidField, "channel is invalid"};
+  if (!isKnownOS(target.os)) return Refusal{400, kInvalidField, "os is invalid"};
+  if (!isKnownArch(target.arch)) return Refusal{400, kInvalidField, "arch is invalid"};
+  if (!isChannelName(target.channel)) return Refusal{400, kInvalidField, "channel is invalid"};
   for (const char* key : {"os", "arch", "channel"}) {
     std::string registered = buildText(*build, key);
     std::string sent = key == std::string("os")     ? target.os
@@ -105,31 +99,40 @@ UploadTarget targetOf(const std::map<std::string, std::string>& fields) {
           .filename = field("filename")};
 }
 
-// The archive's entry names, as many as a listing shows.
-Json entryNames(gantrix::FileHandle& file, int64_t& count) {
-  Json names = Json::array();
-  count = 0;
-  try {
-    gantrix::readCentralDirectory(file, [&](const gantrix::CentralEntry& entry) {
-      if (names.size() < kMaxListedEntries) names.push_back(entry.name);
-      ++count;
-    });
-  } catch (const std::exception&) {
-    return Json::array();  // not a readable zip: nothing to list
-  }
-  return names;
+// What the store makes of an uploaded archive: its entry names (as many as a
+// listing shows) and their count when every entry reads back sound, else the
+// reason it does not.
+struct ArchiveReading {
+  Json entries = Json::array();
+  int64_t count = 0;
+  std::optional<std::string> problem;
+};
+
+ArchiveReading readArchive(const std::string& path) {
+  ArchiveReading reading;
+  reading.problem = checkZip(path, [&reading](const ZipEntry& entry) {
+    if (reading.entries.size() < kMaxListedEntries) reading.entries.push_back(entry.name);
+    ++reading.count;
+  });
+  if (reading.problem) reading = {.problem = reading.problem};
+  return reading;
 }
 
-// Records the accepted file on its build (a build carries one file: a new
-// upload replaces it) and answers with its uid.
-void acceptFile(ApiCall& call, const UploadTarget& target, int64_t size, gantrix::FileHandle& bytes,
+// Records the file on its build (a build carries one file: a new upload
+// replaces it) and answers with its uid.
+void acceptFile(ApiCall& call, const UploadTarget& target, int64_t size, const std::string& path,
                 Json extra = Json::object()) {
-  int64_t entryCount = 0;
-  Json entries = entryNames(bytes, entryCount);
+  ArchiveReading archive = readArchive(path);
   std::string fileUID = newUID();
-  Json record = {
-      {"filename", target.filename}, {"checksum", target.checksum}, {"size", size},
-      {"file_uid", fileUID},         {"entries", entries},          {"entry_count", entryCount}};
+  std::string status = archive.problem ? "invalid" : "ready";
+  Json record = {{"filename", target.filename},
+                 {"checksum", target.checksum},
+                 {"size", size},
+                 {"file_uid", fileUID},
+                 {"status", status},
+                 {"entries", archive.entries},
+                 {"entry_count", archive.count}};
+  if (archive.problem) record["problem"] = *archive.problem;
   bool stored = false;
   call.store.update([&](Json& state) {
     if (Json* build = storedBuild(state, target.buildID)) {
@@ -139,7 +142,8 @@ void acceptFile(ApiCall& call, const UploadTarget& target, int64_t size, gantrix
   });
   if (!stored)
     return call.fail(404, kBuildNotFound, "no build " + target.buildID + " for this game");
-  Json reply = {{"file_uid", fileUID}, {"status", "ready"}};
+  Json reply = {{"file_uid", fileUID}, {"status", status}};
+  if (archive.problem) reply["problem"] = *archive.problem;
   reply.update(extra);
   call.ok(std::move(reply));
 }
@@ -159,8 +163,7 @@ void singleUpload(ApiCall& call) {
   if (form.fileSha256 != target.checksum)
     return call.fail(400, kChecksumMismatch, "the checksum does not match the uploaded bytes",
                      {{"expected", target.checksum}, {"received", form.fileSha256}});
-  gantrix::FileHandle bytes = gantrix::FileHandle::openRead(form.file.path());
-  acceptFile(call, target, form.fileSize, bytes);
+  acceptFile(call, target, form.fileSize, form.file.path());
 }
 
 struct ContentRange {
@@ -217,7 +220,7 @@ void receiveChunk(ApiCall& call, UploadSession& session, const ContentRange& ran
     return call.fail(400, kChecksumMismatch, "the checksum does not match the uploaded bytes",
                      {{"expected", session.target.checksum}, {"received", received}});
   session.data.file().truncate(session.target.totalSize);
-  acceptFile(call, session.target, session.target.totalSize, session.data.file(),
+  acceptFile(call, session.target, session.target.totalSize, session.data.path(),
              {{"current_size", session.received}});
 }
 

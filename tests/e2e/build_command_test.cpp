@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
+#include "e2e/support/decodable_images.h"
 #include "e2e/support/harness.h"
-#include "unit/image_fixtures.h"
 
 namespace gantrix::e2e {
 namespace {
@@ -135,7 +135,7 @@ TEST_F(BuildCommandTest, PlatformOptionsAndManifestsWithoutPlatform) {
 
 TEST_F(BuildCommandTest, LocalRefusalsComeBeforeAnyRequest) {
   dir.write("bad.png", fixtures::png(640, 480));  // too small for a screenshot
-  dir.write("good.png", fixtures::png(1920, 1080));
+  dir.write("good.png", fixtures::decodablePNG(1920, 1080));
   dir.write("syms/game.sym", moduleFile("game"));
   dir.write("addfiles.yml",
             "version: v1\nspec: addfiles\nasset:\n  type: game\n  version: 1.0.0\n  os: linux\n"
@@ -188,7 +188,7 @@ TEST_F(BuildCommandTest, LocalRefusalsComeBeforeAnyRequest) {
 TEST_F(BuildCommandTest, SymbolsThenImagesAfterTheBuild) {
   dir.write("syms/game.sym", moduleFile("game"));
   dir.write("syms/engine.sym", moduleFile("engine"));
-  dir.write("shot.png", fixtures::png(1920, 1080));
+  dir.write("shot.png", fixtures::decodablePNG(1920, 1080));
   dir.write("build.yml",
             manifest("  os: linux\n  symbols: syms\n  media:\n    gallery:\n      - shot.png\n"));
   RunResult result = run({"--json", "--asset", "build.yml"});

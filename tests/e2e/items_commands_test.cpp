@@ -1,28 +1,22 @@
 // The `items` commands against the emulator: the exact bodies they send,
 // paging with cursors, icons, gifts and sets, and what people and CI read.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "e2e/support/decodable_images.h"
 #include "e2e/support/harness.h"
 #include "text/json.h"
 
 namespace gantrix::e2e {
 namespace {
 
-std::string be32(uint32_t v) {
-  return {char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)};
-}
-
-// The header of a PNG image, which is all the store reads of an icon.
+// An icon's pixels are decoded by the store, so the image is whole.
 std::string pngOf(uint32_t width, uint32_t height) {
-  std::string ihdr = "IHDR" + be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
-  uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), ihdr.size());
-  return "\x89PNG\r\n\x1a\n" + be32(13) + ihdr + be32(crc) + be32(0) + "IEND" + be32(0xAE426082);
+  return fixtures::decodablePNG(width, height);
 }
 
 struct ItemsTest : testing::Test {

@@ -53,7 +53,7 @@ TEST_F(MediaManifestUploadTest, CoverThumbnailThenTheGalleryInBatchesOfTen) {
   store.clearRequests();
   std::vector<std::string> images = shots("image", 15);
   MediaSpec media{.cover = path(shot("cover.png")),
-                  .thumbnail = path(image("thumb.png", fixtures::png(960, 540))),
+                  .thumbnail = path(image("thumb.png", fixtures::decodablePNG(960, 540))),
                   .gallery = shots("gallery", 10)};
   std::optional<MediaState> last = uploadMediaSpec(client, media, images, progress);
 
@@ -81,7 +81,7 @@ TEST_F(MediaManifestUploadTest, CoverThumbnailThenTheGalleryInBatchesOfTen) {
 }
 
 TEST_F(MediaManifestUploadTest, AThumbnailAloneIsOneUpload) {
-  MediaSpec media{.thumbnail = path(image("thumb.gif", fixtures::gif(1920, 1080)))};
+  MediaSpec media{.thumbnail = path(image("thumb.gif", fixtures::decodableGIF(1920, 1080)))};
   std::optional<MediaState> last = uploadMediaSpec(client, media, {}, progress);
   EXPECT_EQ(progress.str(), "Uploading thumbnail " + media.thumbnail + "...\n");
   EXPECT_EQ(requests().size(), 1u);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/error.h"
+#include "e2e/support/decodable_images.h"
 #include "e2e/support/harness.h"
 #include "media/media_state.h"
-#include "unit/image_fixtures.h"
 
 namespace gantrix::e2e {
 
@@ -40,7 +40,9 @@ class MediaTest : public testing::Test {
     dir.write(name, bytes);
     return name;
   }
-  std::string shot(const std::string& name) { return image(name, fixtures::png(1920, 1080)); }
+  std::string shot(const std::string& name) {
+    return image(name, fixtures::decodablePNG(1920, 1080));
+  }
 
   // A gallery of `count` seeded images (uids from seededUID), plus the given
   // cover and thumbnail.

@@ -17,7 +17,7 @@ using testing::IsEmpty;
 using MediaUploadTest = MediaTest;
 
 TEST_F(MediaUploadTest, CoverIsSentAloneAndTheAnsweredStatePrinted) {
-  std::string cover = image("art/cover.png", fixtures::png(2048, 1152));
+  std::string cover = image("art/cover.png", fixtures::decodablePNG(2048, 1152));
   RunResult result = run({"media", "cover", cover});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -29,11 +29,11 @@ TEST_F(MediaUploadTest, CoverIsSentAloneAndTheAnsweredStatePrinted) {
   EXPECT_EQ(sent[0]["method"], "POST");
   EXPECT_EQ(sent[0]["path"], kMediaPath);
   EXPECT_THAT(partNames(sent[0]), ElementsAre("kind=cover", "file:cover.png"));
-  EXPECT_EQ(sent[0]["body"]["parts"][1]["size"], fixtures::png(2048, 1152).size());
+  EXPECT_EQ(sent[0]["body"]["parts"][1]["size"], fixtures::decodablePNG(2048, 1152).size());
 }
 
 TEST_F(MediaUploadTest, ThumbnailInJSONModeReportsTheAction) {
-  std::string thumb = image("thumb.webp", fixtures::webpLossless(1280, 720));
+  std::string thumb = image("thumb.webp", fixtures::decodableWebP(1280, 720));
   RunResult result = run({"--json", "media", "thumbnail", thumb});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -47,7 +47,7 @@ TEST_F(MediaUploadTest, ThumbnailInJSONModeReportsTheAction) {
 TEST_F(MediaUploadTest, AddInsertsTheBatchAtThePosition) {
   seedMedia(2);
   std::string a = shot("a.png");
-  std::string b = image("b.jpg", fixtures::jpeg(1280, 720, true));
+  std::string b = image("b.jpg", fixtures::decodableJPEG(1280, 720, true));
   RunResult result = run({"media", "add", a, b, "--position", "0"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   std::vector<Json> sent = requests();
@@ -162,7 +162,8 @@ TEST_F(MediaUploadTest, AFullGalleryIsTheStoresRefusal) {
 // the bytes it receives with the same slot check.
 TEST_F(MediaUploadTest, TheStoreChecksWhatItReceives) {
   net::Client client(store.url(), store.accessToken(), store.secretKey());
-  std::string square = (dir.path() / image("square.png", fixtures::png(1000, 1000))).string();
+  std::string square =
+      (dir.path() / image("square.png", fixtures::decodablePNG(1000, 1000))).string();
   std::string fine = (dir.path() / shot("fine.png")).string();
   struct Case {
     std::vector<net::FormField> fields;
@@ -200,6 +201,65 @@ TEST_F(MediaUploadTest, TheStoreChecksWhatItReceives) {
   MediaState state = stored();
   EXPECT_EQ(state.cover, "");
   EXPECT_THAT(state.gallery, IsEmpty());
+}
+
+// The store decodes every image in full with its own readers and applies its
+// own slot limits: a header that announces a picture its data does not hold
+// is refused, and a whole image on the edge of a slot is taken, whatever the
+// file is called.
+TEST_F(MediaUploadTest, TheStoreDecodesWhatItReceives) {
+  net::Client client(store.url(), store.accessToken(), store.secretKey());
+  std::string whole = fixtures::decodablePNG(1920, 1080);
+  auto padded = [](std::string bytes, size_t size) {
+    bytes.resize(size, '\0');  // after IEND, where a decoder stops reading
+    return bytes;
+  };
+  struct Case {
+    const char* kind;
+    const char* name;
+    std::string bytes;
+    int64_t code;  // 0: taken
+    const char* message = "";
+  };
+  const Case cases[] = {
+      {"cover", "header.png", fixtures::png(1920, 1080), 4151, "header.png is not a whole image"},
+      {"cover", "cut.png", whole.substr(0, whole.size() - 40), 4151,
+       "cut.png is not a whole image"},
+      {"cover", "frame.jpg", fixtures::jpeg(1920, 1080), 4151, "frame.jpg is not a whole image"},
+      {"cover", "empty.gif", fixtures::gif(1920, 1080), 4151, "empty.gif is not a whole image"},
+      {"cover", "art.png", fixtures::bmp(1920, 1080), 4151,
+       "art.png is not a PNG, JPEG, GIF or WebP image"},
+      {"cover", "narrow.png", fixtures::decodablePNG(1835, 1080), 4151,
+       "narrow.png is 1835x1080; a cover must be 16:9"},
+      {"gallery", "huge.gif", fixtures::decodableGIF(4000, 2250), 4151,
+       "huge.gif is 4000x2250; a screenshot's maximum is 2048x1152"},
+      {"thumbnail", "heavy.png", padded(whole, 5242881), 4151,
+       "heavy.png is 5242881 bytes; a thumbnail can be at most 5 MB"},
+      {"thumbnail", "limit.png", padded(whole, 5242880), 0},
+      {"cover", "edge.jpg", fixtures::decodableJPEG(1836, 1080, true), 0},
+      {"cover", "named.jpg", fixtures::decodablePNG(2048, 1152), 0},
+      {"gallery", "shot.webp", fixtures::decodableWebP(1280, 720), 0},
+      {"gallery", "shot.gif", fixtures::decodableGIF(2048, 1152), 0},
+  };
+  size_t taken = 0;
+  for (const Case& c : cases) {
+    std::string path = (dir.path() / image(c.name, c.bytes)).string();
+    try {
+      client.postMultipart(client.buildURL("/tool/media"), {{"kind", c.kind}},
+                           {{.field = "file", .path = path}});
+      EXPECT_EQ(c.code, 0) << c.name << ": taken";
+      ++taken;
+    } catch (const Error& error) {
+      ASSERT_TRUE(error.isService()) << error.text();
+      EXPECT_EQ(error.service().code, c.code) << c.name;
+      EXPECT_THAT(error.service().message, HasSubstr(c.message)) << c.name;
+    }
+  }
+  EXPECT_EQ(taken, 5u);
+  MediaState state = stored();
+  EXPECT_THAT(state.thumbnail, HasSubstr("limit.png"));
+  EXPECT_THAT(state.cover, HasSubstr("named.jpg"));
+  EXPECT_EQ(state.gallery.size(), 2u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "archive/create_zip.h"
+#include "e2e/support/hand_made_zip.h"
 #include "e2e/support/harness.h"
 #include "sys/sha256.h"
 
@@ -125,6 +126,46 @@ TEST_F(SymbolsRouteTest, Refusals) {
     EXPECT_EQ(errorCode(reply), c.code) << c.what << ": " << reply;
   }
   EXPECT_EQ(store.state()["builds"][0]["symbols"], 0);
+}
+
+// The store reads what it would symbolicate with: the MODULE line of a .sym
+// file, and every entry of a zip, inflated against its CRC-32, with the
+// MODULE line of each .sym entry.
+TEST_F(SymbolsRouteTest, TheStoreReadsEverySymbolFile) {
+  struct Case {
+    const char* what;
+    const char* filename;
+    std::string bytes;
+    int64_t count;  // 0: refused with 4049
+  };
+  const Case cases[] = {
+      {"a module name with spaces", "game.sym",
+       "MODULE windows x86_64 ABC my game.pdb\r\nFILE 0 a.c\n", 1},
+      {"tabs between the fields", "GAME.SYM", "MODULE\tmac\tarm64\tABC\tgame", 1},
+      {"three fields after MODULE", "game.sym", "MODULE Linux x86_64 ABCDEF\ngame\n", 0},
+      {"module in lower case", "game.sym", "module Linux x86_64 ABCDEF game\n", 0},
+      {"an empty file", "game.sym", "", 0},
+      {"a hand-made zip", "s.zip",
+       storedZip({{"game.sym", kModule}, {"docs/", ""}, {"readme.txt", "x"}, {"b.Sym", kModule}}),
+       2},
+      {"a .sym entry that is no symbol file", "s.zip",
+       storedZip({{"game.sym", kModule}, {"other.sym", "hello\n"}}), 0},
+      {"an entry whose CRC lies", "s.zip", storedZip({{"game.sym", kModule}}, 7), 0},
+      {"a zip without .sym entries", "s.zip", storedZip({{"readme.txt", "x"}}), 0},
+      {"a zip cut short", "s.zip", storedZip({{"game.sym", kModule}}).substr(0, 60), 0},
+  };
+  for (const Case& c : cases) {
+    Json reply = post(field("build_id", kBuild) + field("checksum", sha256(c.bytes)) +
+                      filePart(c.filename, c.bytes) + closing());
+    if (c.count == 0) {
+      EXPECT_EQ(reply["status"], 422) << c.what << ": " << reply;
+      EXPECT_EQ(errorCode(reply), 4049) << c.what << ": " << reply;
+      continue;
+    }
+    EXPECT_EQ(reply["status"], 200) << c.what << ": " << reply;
+    EXPECT_EQ(reply["data"]["count"], c.count) << c.what;
+    EXPECT_EQ(store.state()["builds"][0]["symbols"], c.count) << c.what;
+  }
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "archive/create_zip.h"
+#include "e2e/support/hand_made_zip.h"
 #include "e2e/support/harness.h"
 #include "sys/sha256.h"
 #include "text/form.h"
@@ -157,6 +161,53 @@ TEST_F(UploadRoutesTest, LastChunkIsCheckedAgainstTheSessionChecksum) {
   EXPECT_EQ(reply["error"]["data"]["received"], sha256(kContent));
   EXPECT_EQ(code(chunk(id, "bytes 5-9/10", "56789")), 4045);  // the session is gone
   EXPECT_TRUE(store.state()["builds"][0]["files"].empty());
+}
+
+// The store reads every uploaded archive back itself, inflating each entry
+// against its recorded CRC-32: only a sound zip is "ready" with its entries
+// listed; anything else is kept (its checksum matched) but "invalid".
+TEST_F(UploadRoutesTest, TheStoreReadsTheArchiveBackEntryByEntry) {
+  TempDir dir;
+  std::string noise;
+  for (uint32_t x = 1; noise.size() < 100000;)
+    noise.push_back(static_cast<char>((x = x * 1103515245 + 12345) >> 24));
+  std::string pak = dir.write("in/game.pak", noise).string();
+  std::string level = dir.write("in/data/level1.dat", "level one").string();
+  createZip((dir.path() / "packed.zip").string(), {pak, level});
+  std::ifstream in(dir.path() / "packed.zip", std::ios::binary);
+  std::string packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string damaged = packed;
+  damaged[5000] ^= 0x55;  // well inside the first entry's deflated data
+
+  const std::string handMade = storedZip({{"game.exe", "MZ..."}, {"readme.txt", "hi"}});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* status;
+    Json entries;
+  };
+  const Case cases[] = {
+      {"the tool's own archive", packed, "ready", {"game.pak", "data/level1.dat"}},
+      {"a stored zip made by hand", handMade, "ready", {"game.exe", "readme.txt"}},
+      {"an empty archive", storedZip({}), "ready", Json::array()},
+      {"a CRC that lies", storedZip({{"game.exe", "MZ..."}}, 1), "invalid", Json::array()},
+      {"deflated data changed", damaged, "invalid", Json::array()},
+      {"cut short", handMade.substr(0, handMade.size() - 10), "invalid", Json::array()},
+      {"not a zip", kContent, "invalid", Json::array()},
+  };
+  for (const Case& c : cases) {
+    std::string size = std::to_string(c.bytes.size());
+    std::string id =
+        openSession(sessionForm({{"checksum", sha256(c.bytes)}, {"total_size", size}}));
+    Json reply = chunk(id, "bytes 0-" + std::to_string(c.bytes.size() - 1) + "/" + size, c.bytes);
+    ASSERT_EQ(reply["status"], 200) << c.name << " " << reply.dump();
+    EXPECT_EQ(reply["data"]["status"], c.status) << c.name;
+    Json file = store.state()["builds"][0]["files"][0];
+    EXPECT_EQ(file["status"], c.status) << c.name;
+    EXPECT_EQ(file["entries"], c.entries) << c.name;
+    EXPECT_EQ(file["entry_count"], c.entries.size()) << c.name;
+    EXPECT_EQ(file.contains("problem"), std::string(c.status) == "invalid") << c.name;
+  }
 }
 
 }  // namespace
