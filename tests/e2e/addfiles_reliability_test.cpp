@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "archive/create_zip.h"
 #include "e2e/addfiles_test_support.h"
 #include "net/service_error.h"
 #include "net/upload_session.h"
@@ -134,12 +135,15 @@ TEST_F(AddfilesReliabilityTest, GiveUpPathsFailWithTheirExitCode) {
 // The emulator's own check of the last chunk, through the client's chunk
 // loop: a checksum that is not the file's fails the upload with 4046.
 TEST_F(AddfilesReliabilityTest, WrongChecksumFailsOnTheLastChunk) {
+  // A real archive of more than one chunk: the emulator reads what it stores.
+  fs::path payload = dir.path() / "game.pak";
+  writeRandomFile(payload, 16 * kMiB + 10);
   fs::path path = dir.path() / "game.zip";
-  writeRandomFile(path, 16 * kMiB + 10);
+  createZip(path.string(), {payload.string()});
   std::string checksum = calculateSHA256(path.string());
   net::Client client(store.url(), store.accessToken(), store.secretKey());
   net::BuildFileUpload upload{.path = path.string(),
-                              .size = 16 * kMiB + 10,
+                              .size = static_cast<int64_t>(fs::file_size(path)),
                               .checksum = std::string(64, '0'),
                               .buildID = kBuild,
                               .os = "linux",
