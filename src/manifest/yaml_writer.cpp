@@ -3,6 +3,7 @@
 #include "manifest/yaml_error.h"
 #include "manifest/yaml_scalar.h"
 #include "manifest/yaml_style.h"
+#include "text/utf8.h"
 
 namespace gantrix {
 namespace {
@@ -136,7 +137,7 @@ class Writer {
   }
 
   static const std::string& checked(const YAMLValue& value) {
-    if (!validUTF8(value.text)) throw YAMLError(value.line, "text is not valid UTF-8");
+    if (!utf8::valid(value.text)) throw YAMLError(value.line, "text is not valid UTF-8");
     return value.text;
   }
 
