@@ -117,11 +117,11 @@ class Writer {
   }
 
   std::string keyText(const YAMLValue& key) {
-    if (!key.isScalar()) throw YAMLError(key.line, "a mapping key must be a scalar");
+    if (!key.isScalar()) throw yamlError(key.line, "a mapping key must be a scalar");
     std::string text = key.kind == YAMLKind::String ? styled(checked(key), keyStyle(key.text))
                                                     : canonicalScalar(key.kind, key.text);
     if (text.size() > kMaxKeyLength)
-      throw YAMLError(key.line, "a mapping key longer than 1024 characters cannot be written");
+      throw yamlError(key.line, "a mapping key longer than 1024 characters cannot be written");
     return text;
   }
 
@@ -137,7 +137,7 @@ class Writer {
   }
 
   static const std::string& checked(const YAMLValue& value) {
-    if (!utf8::valid(value.text)) throw YAMLError(value.line, "text is not valid UTF-8");
+    if (!utf8::valid(value.text)) throw yamlError(value.line, "text is not valid UTF-8");
     return value.text;
   }
 
