@@ -5,6 +5,7 @@
 #include "routes/item_records.h"
 #include "routes/random_text.h"
 #include "routes/routes.h"
+#include "uid.h"
 
 namespace devstore {
 namespace {
@@ -105,7 +106,7 @@ void storeSet(ApiCall& call) {
                 {"pieces", (*body)["pieces"]},
                 {"bonus", (*body)["bonus"]}};
     if (set["uid"].get<std::string>().empty()) {
-      set["uid"] = randomUID();
+      set["uid"] = newUID();
       sets.push_back(set);
       return call.ok(set, 201);
     }

@@ -8,6 +8,7 @@
 #include "routes/random_text.h"
 #include "routes/routes.h"
 #include "sha256.h"
+#include "uid.h"
 
 namespace devstore {
 namespace {
@@ -71,7 +72,7 @@ void createKey(ApiCall& call) {
   if (std::string problem = nameProblem(*body); !problem.empty())
     return call.fail(400, kBadRequest, problem);
   std::string secret = randomSecret(kSecretLength);
-  Json key = {{"uid", randomUID()},
+  Json key = {{"uid", newUID()},
               {"name", (*body)["name"]},
               {"prefix", secret.substr(0, kPrefixLength)},
               {"created_at", nowText()},

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <stdexcept>
 
@@ -17,21 +16,6 @@ void randomBytes(unsigned char* bytes, size_t count) {
 }
 
 }  // namespace
-
-std::string randomUID() {
-  std::array<unsigned char, 16> bytes{};
-  randomBytes(bytes.data(), bytes.size());
-  bytes[6] = (bytes[6] & 0x0F) | 0x40;  // version 4
-  bytes[8] = (bytes[8] & 0x3F) | 0x80;  // RFC 4122 variant
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
-    text += hex;
-  }
-  return text;
-}
 
 std::string randomSecret(size_t length) {
   static constexpr std::string_view kAlphabet =

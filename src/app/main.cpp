@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "run/output.h"
 #include "sys/console.h"
+#include "sys/temp_file.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   gantrix::prepareProcess();
+  gantrix::installInterruptCleanup();
 
   cli::Command root = gantrix::commandTree();
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -12,6 +12,7 @@
 
 #include "core/error.h"
 #include "sys/paths.h"
+#include "text/utf8.h"
 
 namespace gantrix {
 namespace {
@@ -63,43 +64,6 @@ std::string entryName(const std::string& base, const std::string& resolved,
   return name;
 }
 
-// Decodes one UTF-8 sequence at `i`; -1 for an invalid byte (taken alone).
-int32_t decodeUTF8(const std::string& text, size_t& i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  int length = lead < 0x80           ? 1
-               : (lead >> 5) == 0x6  ? 2
-               : (lead >> 4) == 0xe  ? 3
-               : (lead >> 3) == 0x1e ? 4
-                                     : 0;
-  if (length == 0 || i + length > text.size()) return ++i, -1;
-  int32_t rune = length == 1 ? lead : lead & (0x7f >> length);
-  for (int k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xc0) != 0x80) return ++i, -1;
-    rune = (rune << 6) | (byte(i + k) & 0x3f);
-  }
-  i += length;
-  return rune;
-}
-
-void encodeUTF8(std::string& out, uint32_t rune) {
-  if (rune < 0x80) {
-    out += static_cast<char>(rune);
-  } else if (rune < 0x800) {
-    out += static_cast<char>(0xc0 | (rune >> 6));
-    out += static_cast<char>(0x80 | (rune & 0x3f));
-  } else if (rune < 0x10000) {
-    out += static_cast<char>(0xe0 | (rune >> 12));
-    out += static_cast<char>(0x80 | ((rune >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (rune & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (rune >> 18));
-    out += static_cast<char>(0x80 | ((rune >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((rune >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (rune & 0x3f));
-  }
-}
-
 locale_t unicodeLocale() {
   static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
   return locale;
@@ -112,16 +76,17 @@ std::string caseKey(const std::string& name) {
   std::string key;
   key.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
-    size_t start = i;
-    int32_t rune = decodeUTF8(name, i);
-    if (rune < 0)
-      key += name[start];  // not UTF-8: kept as the byte it is
-    else if (rune < 0x80)
-      key += static_cast<char>(rune >= 'A' && rune <= 'Z' ? rune - 'A' + 'a' : rune);
+    utf8::Rune rune = utf8::decode(name, i);
+    char32_t code = rune.value;
+    if (!rune.valid)
+      key += name[i];  // not UTF-8: kept as the byte it is, so it matches only itself
+    else if (code < 0x80)
+      key += static_cast<char>(code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code);
     else if (locale != static_cast<locale_t>(0))
-      encodeUTF8(key, static_cast<uint32_t>(towlower_l(static_cast<wint_t>(rune), locale)));
+      utf8::append(key, static_cast<char32_t>(towlower_l(static_cast<wint_t>(code), locale)));
     else
-      key.append(name, start, i - start);
+      key.append(name, i, rune.width);
+    i += rune.width;
   }
   return key;
 }

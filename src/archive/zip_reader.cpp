@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/zip_format.h"
+#include "core/error.h"
 
 namespace gantrix {
 namespace {
@@ -23,7 +24,7 @@ struct Directory {
 };
 
 [[noreturn]] void refuse(const std::string& why) {
-  throw ZipFormatError(why);
+  throw plainError(why);
 }
 
 std::vector<unsigned char> readExactly(FileHandle& file, uint64_t offset, size_t size) {

@@ -1,23 +1,17 @@
 // Reads a ZIP archive's central directory (ZIP64 included) without touching
 // any entry's data. Built for archives from outside: a truncated file, a
-// corrupt directory or sizes that cannot be true are refused with a
-// ZipFormatError, memory stays fixed whatever the archive claims, and
+// corrupt directory or sizes that cannot be true are refused with a plain
+// Error, memory stays fixed whatever the archive claims, and
 // entries are handed to a visitor one by one instead of being collected.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 #include "sys/file_handle.h"
 
 namespace gantrix {
-
-class ZipFormatError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct CentralEntry {
   std::string name;
@@ -34,7 +28,7 @@ struct CentralEntry {
   bool isDirectory() const;
 };
 
-// Visits every entry in central-directory order. Throws ZipFormatError for an
+// Visits every entry in central-directory order. Throws a plain Error for an
 // archive that is not a readable zip and std::system_error when reading the
 // file fails; whatever the visitor throws stops the reading and passes through.
 void readCentralDirectory(FileHandle& file, const std::function<void(const CentralEntry&)>& visit);

@@ -54,7 +54,8 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
                                      .os = asset.os,
                                      .arch = asset.arch,
                                      .channel = asset.channel,
-                                     .app = appID(asset.app)});
+                                     .app = appID(asset.app)},
+                                    context.retryPause());
   std::string fileUID = textOf(reply, "file_uid");
   progress << fmt::format("File uploaded. File UID: {}, status: {}\n", fileUID,
                           textOf(reply, "status"));
@@ -113,7 +114,8 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
   BuildResult result = uploadArchive(context, client, asset, archive.path(), summary);
   archive.remove();  // before the symbols: a build archive can take gigabytes
   if (!asset.symbols.empty()) {
-    Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols);
+    Json reply =
+        uploadSymbols(client, progress, result.buildID, asset.symbols, context.retryPause());
     result.symbols = int64Of(member(reply, "count"));
     progress << fmt::format("Uploaded {} symbol file(s).\n", result.symbols);
   }

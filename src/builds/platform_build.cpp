@@ -56,7 +56,7 @@ std::optional<Json> findBuild(net::Client& client, const std::string& type,
   Json data;
   try {
     data = client.getJSON("/tool/builds?" + lookupQuery(version, app, os, arch, channel));
-  } catch (const std::exception&) {
+  } catch (const Error&) {
     return std::nullopt;  // a lookup that fails only means a new build
   }
   const Json& builds = member(data, "builds");

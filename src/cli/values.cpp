@@ -19,14 +19,20 @@ bool isDigit(char c) {
 
 }  // namespace
 
-bool parseBoolean(std::string_view text) {
+std::optional<bool> booleanValue(std::string_view text) {
   for (std::string_view yes : {"1", "t", "T", "TRUE", "true", "True"}) {
     if (text == yes) return true;
   }
   for (std::string_view no : {"0", "f", "F", "FALSE", "false", "False"}) {
     if (text == no) return false;
   }
-  failParsing(text, "invalid syntax");
+  return std::nullopt;
+}
+
+bool parseBoolean(std::string_view text) {
+  std::optional<bool> value = booleanValue(text);
+  if (!value) failParsing(text, "invalid syntax");
+  return *value;
 }
 
 // Decimal only, on purpose: a leading zero does not switch to octal, so a

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,11 @@ namespace cli {
 // syntax` or `parsing "x": value out of range`, which the parser puts after
 // its own "invalid argument" text.
 
-// true for 1, t, T, TRUE, true, True; false for 0, f, F, FALSE, false, False.
+// true for 1, t, T, TRUE, true, True; false for 0, f, F, FALSE, false, False;
+// nothing for any other text.
+std::optional<bool> booleanValue(std::string_view text);
+
+// As booleanValue, throwing for any other text.
 bool parseBoolean(std::string_view text);
 
 // A decimal with an optional sign, within [min, max].

@@ -1,32 +1,23 @@
 #include "game/lobby_settings.h"
 
-#include <array>
+#include <optional>
 #include <string>
 
+#include "cli/values.h"
 #include "core/error.h"
 
 namespace gantrix {
-
-std::optional<bool> boolText(std::string_view text) {
-  constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
-  constexpr std::array<std::string_view, 6> kFalse = {"0", "f", "F", "FALSE", "false", "False"};
-  for (std::string_view spelling : kTrue)
-    if (text == spelling) return true;
-  for (std::string_view spelling : kFalse)
-    if (text == spelling) return false;
-  return std::nullopt;
-}
 
 Json lobbySetBody(std::string_view enabled, std::string_view type, std::string_view ice) {
   // Members in sorted key order, as the encoder writes a map.
   Json body = Json::object();
   if (!enabled.empty()) {
-    std::optional<bool> value = boolText(enabled);
+    std::optional<bool> value = cli::booleanValue(enabled);
     if (!value) throw usageError("--enabled must be true or false");
     body["enabled"] = *value;
   }
   if (!ice.empty()) {
-    std::optional<bool> value = boolText(ice);
+    std::optional<bool> value = cli::booleanValue(ice);
     if (!value) throw usageError("--ice must be true or false");
     body["ice_enabled"] = *value;
   }

@@ -14,7 +14,7 @@ namespace {
 std::string readProgressFile(const std::string& path) {
   try {
     return readFileText(path);
-  } catch (const FileError& error) {
+  } catch (const Error& error) {
     throw usageError(fmt::format("read {}: {}", path, error.what()));
   }
 }

@@ -10,7 +10,7 @@ namespace gantrix {
 namespace {
 
 [[noreturn]] void wrongShape(const YAMLValue& value, std::string_view expected) {
-  throw YAMLError(value.line, fmt::format("expected {}, found {}", expected, kindName(value.kind)));
+  throw yamlError(value.line, fmt::format("expected {}, found {}", expected, kindName(value.kind)));
 }
 
 // A scalar's text as written; null gives the empty text.
@@ -70,7 +70,7 @@ Json defsJSON(const std::vector<ProgressDef>& defs) {
 ProgressFileDoc parseProgressFile(std::string_view text) {
   try {
     return docOf(readYAML(text));
-  } catch (const YAMLError& error) {
+  } catch (const Error& error) {
     throw usageError(fmt::format("progress file: {}", error.what()));
   }
 }

@@ -35,12 +35,12 @@ BuildAsset buildAssetOf(const Config& config) {
   std::optional<AssetText> text;
   try {
     text.emplace(config.asset);
-  } catch (const YAMLError& error) {
+  } catch (const Error& error) {
     throw plainError(error.what());
   }
   try {
     return text->buildAsset();
-  } catch (const YAMLError& error) {
+  } catch (const Error& error) {
     throw usageError(std::string("failed to parse build asset: ") + error.what());
   }
 }

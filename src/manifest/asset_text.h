@@ -14,10 +14,10 @@ namespace gantrix {
 
 class AssetText {
  public:
-  // Throws YAMLError when the value cannot be written.
+  // Throws a yamlError when the value cannot be written.
   explicit AssetText(const YAMLValue& asset);
 
-  // Throw YAMLError for a value of the wrong kind, naming the line of the
+  // Throw a yamlError for a value of the wrong kind, naming the line of the
   // document the asset came from (of the written text when it came from none).
   BuildAsset buildAsset() const;
   FilesAsset filesAsset() const;

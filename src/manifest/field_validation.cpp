@@ -1,5 +1,7 @@
 #include "manifest/field_validation.h"
 
+#include <variant>
+
 #include <fmt/format.h>
 
 #include "core/error.h"
@@ -18,9 +20,10 @@ void checkLength(std::string_view field, const std::string& text, size_t limit) 
 
 void validateDemoURL(std::string_view url) {
   if (url.empty()) return;
-  std::optional<net::URLParts> parts = net::parseURL(url);
-  bool web = parts && (parts->scheme == "http" || parts->scheme == "https");
-  if (!web || parts->host.empty() || url.size() > kMaxVideoBytes)
+  auto parsed = net::parseURL(url);
+  const auto* parts = std::get_if<net::URLParts>(&parsed);
+  bool web = parts != nullptr && (parts->scheme == "http" || parts->scheme == "https");
+  if (!web || url.size() > kMaxVideoBytes)
     throw usageError(fmt::format(
         "video/demo_url must be an http or https URL of at most {} characters", kMaxVideoBytes));
 }

@@ -17,7 +17,7 @@ namespace {
 Config parseConfig(const std::string& text, Error (*error)(std::string)) {
   try {
     return configFromYAML(readYAML(text));
-  } catch (const YAMLError& failure) {
+  } catch (const Error& failure) {
     throw error(std::string("failed to parse YAML: ") + failure.what());
   }
 }
@@ -28,7 +28,7 @@ ParsedConfig parseYAML(const std::string& path, std::ostream& warnings) {
   std::string text;
   try {
     text = readFileText(path);
-  } catch (const FileError& error) {
+  } catch (const Error& error) {
     throw usageError(fmt::format("failed to read {}: {}", path, error.what()));
   }
   Config config = parseConfig(text, usageError);
@@ -41,7 +41,7 @@ Config readYAMLFile(const std::string& path) {
   std::string text;
   try {
     text = readFileText(path);
-  } catch (const FileError& error) {
+  } catch (const Error& error) {
     throw plainError(std::string("failed to read file: ") + error.what());
   }
   return parseConfig(text, plainError);
@@ -51,12 +51,12 @@ void writeYAMLFile(const std::string& path, const Config& config) {
   std::string text;
   try {
     text = writeYAML(toYAML(config));
-  } catch (const YAMLError& error) {
+  } catch (const Error& error) {
     throw plainError(std::string("failed to marshal YAML: ") + error.what());
   }
   try {
     writeFileText(path, text);
-  } catch (const FileError& error) {
+  } catch (const Error& error) {
     throw plainError(std::string("failed to write file: ") + error.what());
   }
 }

@@ -1,5 +1,5 @@
 // The manifest records as YAML values, in both directions. Reading skips keys
-// a record does not name and throws YAMLError naming the line of a value of
+// a record does not name and throws yamlError naming the line of a value of
 // the wrong kind (a list where a record belongs, a mapping where a text does).
 #pragma once
 

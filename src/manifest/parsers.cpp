@@ -42,12 +42,12 @@ Record typedAsset(const YAMLValue& asset, std::string_view what,
   std::optional<AssetText> text;
   try {
     text.emplace(asset);
-  } catch (const YAMLError& error) {
+  } catch (const Error& error) {
     throw plainError(std::string("failed to marshal asset: ") + error.what());
   }
   try {
     return ((*text).*read)();
-  } catch (const YAMLError& error) {
+  } catch (const Error& error) {
     throw plainError(fmt::format("failed to parse {} asset: {}", what, error.what()));
   }
 }

@@ -3,7 +3,7 @@
 namespace gantrix {
 
 void wrongKind(const YAMLValue& value, std::string_view expected) {
-  throw YAMLError(value.line, "expected " + std::string(expected) + ", found " +
+  throw yamlError(value.line, "expected " + std::string(expected) + ", found " +
                                   std::string(kindName(value.kind)));
 }
 

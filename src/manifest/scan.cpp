@@ -39,8 +39,8 @@ std::vector<std::string> scan(const std::string& directory,
     walkTree(directory, [&](const WalkEntry& entry) {
       if (!entry.directory && wanted(entry.path)) paths.push_back(entry.path);
     });
-  } catch (const WalkError& error) {
-    throw plainError(std::string("error scanning directory: ") + error.what());
+  } catch (const Error& error) {
+    throw error.wrapped("error scanning directory: ");
   }
   return paths;
 }

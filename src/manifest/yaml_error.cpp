@@ -1,16 +1,10 @@
 #include "manifest/yaml_error.h"
 
 namespace gantrix {
-namespace {
 
-std::string lineText(int line, const std::string& message) {
-  if (line <= 0) return message;
-  return "line " + std::to_string(line) + ": " + message;
+Error yamlError(int line, const std::string& message) {
+  if (line <= 0) return plainError(message);
+  return plainError("line " + std::to_string(line) + ": " + message);
 }
-
-}  // namespace
-
-YAMLError::YAMLError(int line, const std::string& message)
-    : std::runtime_error(lineText(line, message)), line_(line) {}
 
 }  // namespace gantrix

@@ -57,7 +57,7 @@ YAMLValue taggedScalar(const std::string& tag, const std::string& text, int line
   bool matches =
       resolved == typed->second || (typed->second == YAMLKind::Float && resolved == YAMLKind::Int);
   if (!matches)
-    throw YAMLError(line, gantrix::quoted(text) + " is not a valid !!" + std::string(name));
+    throw yamlError(line, gantrix::quoted(text) + " is not a valid !!" + std::string(name));
   value.kind = typed->second;
   return value;
 }
@@ -81,9 +81,9 @@ class TreeBuilder : public YAML::EventHandler {
 
   void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
     auto found = anchors_.find(anchor);
-    if (found == anchors_.end()) throw YAMLError(lineOf(mark), "alias to a value that contains it");
+    if (found == anchors_.end()) throw yamlError(lineOf(mark), "alias to a value that contains it");
     budget_ -= found->second.weight;
-    if (budget_ < 0) throw YAMLError(lineOf(mark), "aliases expand to too much data");
+    if (budget_ < 0) throw yamlError(lineOf(mark), "aliases expand to too much data");
     YAMLValue copy = found->second.value;
     copy.line = lineOf(mark);
     place(std::move(copy), 0);
@@ -149,10 +149,10 @@ class TreeBuilder : public YAML::EventHandler {
   }
 
   static void checkKey(Frame& frame, const YAMLValue& key) {
-    if (!key.isScalar()) throw YAMLError(key.line, "a mapping key must be a scalar");
+    if (!key.isScalar()) throw yamlError(key.line, "a mapping key must be a scalar");
     auto [seen, added] = frame.keyLines.emplace(keyIdentity(key), key.line);
     if (!added)
-      throw YAMLError(key.line, "key " + gantrix::quoted(key.text) +
+      throw yamlError(key.line, "key " + gantrix::quoted(key.text) +
                                     " is already defined at line " + std::to_string(seen->second));
   }
 
@@ -171,7 +171,7 @@ YAMLValue readYAML(std::string_view text) {
     YAML::Parser parser(input);
     parser.HandleNextDocument(builder);
   } catch (const YAML::Exception& error) {
-    throw YAMLError(lineOf(error.mark), error.msg);
+    throw yamlError(lineOf(error.mark), error.msg);
   }
   return builder.take();
 }

@@ -11,7 +11,7 @@ namespace gantrix {
 // The first document of the text; null when there is none. Unquoted scalars
 // are resolved by the core rules, quoted ones are texts, the core tags
 // (!!str, !!int, ...) are honoured and other tags read as texts. Aliases are
-// expanded. Throws YAMLError naming the line for malformed text, duplicate
+// expanded. Throws a yamlError naming the line for malformed text, duplicate
 // keys, collections used as keys and aliases that expand without bound.
 YAMLValue readYAML(std::string_view text);
 

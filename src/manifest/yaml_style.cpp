@@ -5,40 +5,10 @@
 #include <fmt/format.h>
 
 #include "manifest/yaml_scalar.h"
+#include "text/utf8.h"
 
 namespace gantrix {
 namespace {
-
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-// Decodes the code point at `pos` and advances past it; kInvalid for a
-// malformed, overlong or surrogate sequence.
-char32_t nextCodePoint(std::string_view text, size_t& pos) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(pos);
-  int length = lead < 0x80           ? 1
-               : (lead >> 5) == 0x6  ? 2
-               : (lead >> 4) == 0xE  ? 3
-               : (lead >> 3) == 0x1E ? 4
-                                     : 0;
-  if (length == 0 || pos + length > text.size()) {
-    ++pos;
-    return kInvalid;
-  }
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) {
-      ++pos;
-      return kInvalid;
-    }
-    code = (code << 6) | (byte(pos + i) & 0x3F);
-  }
-  pos += length;
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    return kInvalid;
-  return code;
-}
 
 // Characters that no plain, single-quoted or literal scalar may carry as they
 // are, or that some readers take for line breaks or a byte-order mark.
@@ -49,8 +19,11 @@ bool needsEscape(char32_t code) {
 }
 
 bool anyNeedsEscape(std::string_view text) {
-  for (size_t pos = 0; pos < text.size();)
-    if (needsEscape(nextCodePoint(text, pos))) return true;
+  for (size_t pos = 0; pos < text.size();) {
+    utf8::Rune rune = utf8::decode(text, pos);
+    if (rune.valid && needsEscape(rune.value)) return true;
+    pos += rune.width;
+  }
   return false;
 }
 
@@ -139,12 +112,6 @@ ScalarStyle keyStyle(std::string_view text) {
   return style == ScalarStyle::Literal ? ScalarStyle::DoubleQuoted : style;
 }
 
-bool validUTF8(std::string_view text) {
-  for (size_t pos = 0; pos < text.size();)
-    if (nextCodePoint(text, pos) == kInvalid) return false;
-  return true;
-}
-
 std::string singleQuoted(std::string_view text) {
   std::string out = "'";
   for (char c : text) {
@@ -157,16 +124,19 @@ std::string singleQuoted(std::string_view text) {
 std::string doubleQuoted(std::string_view text) {
   std::string out = "\"";
   for (size_t pos = 0; pos < text.size();) {
-    size_t start = pos;
-    char32_t code = nextCodePoint(text, pos);
-    if (code == '"' || code == '\\') {
+    utf8::Rune rune = utf8::decode(text, pos);
+    char32_t code = rune.value;
+    if (!rune.valid) {
+      out.append(text.substr(pos, rune.width));
+    } else if (code == '"' || code == '\\') {
       out += '\\';
       out += static_cast<char>(code);
     } else if (code == '\n' || needsEscape(code)) {
       appendEscape(out, code);
     } else {
-      out.append(text.substr(start, pos - start));
+      out.append(text.substr(pos, rune.width));
     }
+    pos += rune.width;
   }
   return out + "\"";
 }

@@ -19,14 +19,12 @@ enum class ScalarStyle { Plain, SingleQuoted, DoubleQuoted, Literal };
 // - single quotes when the characters forbid a plain scalar: an indicator at
 //   the start, ": " or " #" inside, spaces at either end, a final colon;
 // - plain otherwise.
-// The text must be valid UTF-8 (see validUTF8).
+// The text must be valid UTF-8 (see utf8::valid).
 ScalarStyle valueStyle(std::string_view text);
 
 // As valueStyle, for a mapping key: a key stays on one line, so several lines
 // are double-quoted instead of a literal block.
 ScalarStyle keyStyle(std::string_view text);
-
-bool validUTF8(std::string_view text);
 
 // 'text' with single quotes doubled.
 std::string singleQuoted(std::string_view text);

@@ -3,6 +3,7 @@
 #include "manifest/yaml_error.h"
 #include "manifest/yaml_scalar.h"
 #include "manifest/yaml_style.h"
+#include "text/utf8.h"
 
 namespace gantrix {
 namespace {
@@ -116,11 +117,11 @@ class Writer {
   }
 
   std::string keyText(const YAMLValue& key) {
-    if (!key.isScalar()) throw YAMLError(key.line, "a mapping key must be a scalar");
+    if (!key.isScalar()) throw yamlError(key.line, "a mapping key must be a scalar");
     std::string text = key.kind == YAMLKind::String ? styled(checked(key), keyStyle(key.text))
                                                     : canonicalScalar(key.kind, key.text);
     if (text.size() > kMaxKeyLength)
-      throw YAMLError(key.line, "a mapping key longer than 1024 characters cannot be written");
+      throw yamlError(key.line, "a mapping key longer than 1024 characters cannot be written");
     return text;
   }
 
@@ -136,7 +137,7 @@ class Writer {
   }
 
   static const std::string& checked(const YAMLValue& value) {
-    if (!validUTF8(value.text)) throw YAMLError(value.line, "text is not valid UTF-8");
+    if (!utf8::valid(value.text)) throw yamlError(value.line, "text is not valid UTF-8");
     return value.text;
   }
 

@@ -19,7 +19,7 @@ namespace gantrix {
 // the value it came from (0 when unknown), so that a later reader of the
 // text can name the line of the original document.
 //
-// Throws YAMLError for a text that is not valid UTF-8 and for a key that
+// Throws a yamlError for a text that is not valid UTF-8 and for a key that
 // cannot stand on one line of at most 1024 characters.
 std::string writeYAML(const YAMLValue& value, std::vector<int>* sourceLines = nullptr);
 

@@ -15,7 +15,7 @@
 #include "net/reply.h"
 #include "net/service_error.h"
 #include "net/string_body.h"
-#include "net/url_parts.h"
+#include "net/url.h"
 #include "text/value_text.h"
 
 namespace gantrix::net {
@@ -158,11 +158,11 @@ Json Client::postForm(std::string_view url, const FormValues& values) {
 
 Json Client::send(std::string_view method, std::string_view url, BodySource* body,
                   const Headers& headers) {
-  std::variant<UrlParts, std::string> parsed = parseUrl(url);
+  std::variant<URLParts, std::string> parsed = parseURL(url);
   if (const auto* complaint = std::get_if<std::string>(&parsed)) {
     throw usageError(fmt::format("invalid URL {}: {}", redactURL(url), *complaint));
   }
-  const UrlParts first = std::get<UrlParts>(parsed);
+  const URLParts first = std::get<URLParts>(parsed);
   const Headers original = requestHeaders(impl_->accessToken, impl_->secretKey, headers);
   Exchange exchange{std::string(method), std::string(url), original, body};
   for (int sent = 1;; ++sent) {
@@ -174,11 +174,11 @@ Json Client::send(std::string_view method, std::string_view url, BodySource* bod
     if (reply.tooLarge) throw apiError(reply.status, 0, "response is larger than 8 MB");
     if (reply.location.empty()) return replyData(reply.status, reply.body);
 
-    std::variant<UrlParts, std::string> target = parseUrl(reply.location);
+    std::variant<URLParts, std::string> target = parseURL(reply.location);
     if (const auto* complaint = std::get_if<std::string>(&target)) {
       throw impl_->networkFailure(method, exchange.url, "invalid redirect location: " + *complaint);
     }
-    const UrlParts& next = std::get<UrlParts>(target);
+    const URLParts& next = std::get<URLParts>(target);
     if (auto refusal = refuseRedirect(sent, first, next)) {
       throw impl_->networkFailure(method, exchange.url, *refusal);
     }

@@ -13,9 +13,18 @@ bool keyHeader(std::string_view name) {
          sameHeaderName(name, "Authorization");
 }
 
+// The host with its port, in lower case: what decides whether the key may go
+// along to the next request.
+std::string hostKey(const URLParts& url) {
+  std::string key = url.host;
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return url.port.empty() ? key : key + ":" + url.port;
+}
+
 }  // namespace
 
-std::optional<std::string> refuseRedirect(int sent, const UrlParts& first, const UrlParts& next) {
+std::optional<std::string> refuseRedirect(int sent, const URLParts& first, const URLParts& next) {
   if (sent >= kMaxRedirectChain) {
     return "stopped after " + std::to_string(kMaxRedirectChain) + " redirects";
   }
@@ -30,10 +39,9 @@ RedirectStep redirectStep(int status, std::string_view method) {
   return {method == "HEAD" ? "HEAD" : "GET", false};
 }
 
-Headers redirectHeaders(const Headers& original, const UrlParts& first, const UrlParts& next,
+Headers redirectHeaders(const Headers& original, const URLParts& first, const URLParts& next,
                         bool keepBody) {
-  // Both parts are lower case already, so this compares without letter case.
-  bool sameHost = first.hostPort == next.hostPort;
+  bool sameHost = hostKey(first) == hostKey(next);
   Headers headers;
   for (const auto& header : original) {
     if (!sameHost && keyHeader(header.first)) continue;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "net/client.h"
-#include "net/url_parts.h"
+#include "net/url.h"
 
 namespace gantrix::net {
 
@@ -17,7 +17,7 @@ constexpr int kMaxRedirectChain = 10;
 
 // The reason the chain may not go on to `next`, or nothing when it may.
 // `sent` counts the requests of the chain sent so far; `first` is its first.
-std::optional<std::string> refuseRedirect(int sent, const UrlParts& first, const UrlParts& next);
+std::optional<std::string> refuseRedirect(int sent, const URLParts& first, const URLParts& next);
 
 struct RedirectStep {
   std::string method;
@@ -32,7 +32,7 @@ RedirectStep redirectStep(int status, std::string_view method);
 // The first request's headers for a request to `next`: without the deploy
 // key and any Authorization when the host (with port) is another than the
 // first request's, without Content-Type when the body is dropped.
-Headers redirectHeaders(const Headers& original, const UrlParts& first, const UrlParts& next,
+Headers redirectHeaders(const Headers& original, const URLParts& first, const URLParts& next,
                         bool keepBody);
 
 }  // namespace gantrix::net

@@ -1,7 +1,5 @@
 #include "net/retry.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <ostream>
 #include <thread>
 
@@ -14,15 +12,6 @@ namespace gantrix::net {
 namespace {
 
 constexpr std::chrono::seconds kMaxPause{30};
-
-double pauseScale() {
-  const char* text = std::getenv("GANTRIX_RETRY_SCALE");
-  if (text == nullptr || *text == '\0') return 1.0;
-  char* end = nullptr;
-  double scale = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !std::isfinite(scale) || scale < 0) return 1.0;
-  return scale;
-}
 
 }  // namespace
 
@@ -41,8 +30,15 @@ std::string durationText(std::chrono::seconds duration) {
 }
 
 void sleepBetweenAttempts(std::chrono::seconds duration) {
-  std::this_thread::sleep_for(
-      std::chrono::duration<double>(static_cast<double>(duration.count()) * pauseScale()));
+  std::this_thread::sleep_for(duration);
+}
+
+Pause scaledPause(double scale) {
+  if (scale == 1.0) return sleepBetweenAttempts;
+  return [scale](std::chrono::seconds duration) {
+    std::this_thread::sleep_for(
+        std::chrono::duration<double>(static_cast<double>(duration.count()) * scale));
+  };
 }
 
 Json withRetry(std::ostream& progress, std::string_view label,

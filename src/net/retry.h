@@ -24,10 +24,12 @@ std::string durationText(std::chrono::seconds duration);
 // Waits between attempts. Replaced in tests so they never sleep.
 using Pause = std::function<void(std::chrono::seconds)>;
 
-// Sleeps for the duration; the environment variable GANTRIX_RETRY_SCALE, when
-// set to a non-negative number, scales the real pause (the printed text keeps
-// the nominal duration). Lets end-to-end tests run the real schedule quickly.
+// Sleeps for the duration.
 void sleepBetweenAttempts(std::chrono::seconds duration);
+
+// Sleeps for the duration times `scale` (the printed text keeps the nominal
+// duration), so end-to-end tests can run the real schedule quickly.
+Pause scaledPause(double scale);
 
 // Runs the operation until it succeeds, fails with an error not worth a retry,
 // or has run kMaxAttempts times; gives its result or throws its last error

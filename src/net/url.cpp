@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <optional>
+#include <string_view>
+#include <variant>
 
 #include "net/client.h"
 #include "net/url.h"
-#include "net/url_parts.h"
 
 namespace gantrix::net {
 namespace {
@@ -46,43 +46,43 @@ bool hasPath(std::string_view url) {
   return end != std::string_view::npos && url[end] == '/';
 }
 
-}  // namespace
-
-std::variant<UrlParts, std::string> parseUrl(std::string_view url) {
-  UrlHandle handle(curl_url());
-  CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0);
-  if (code != CURLUE_OK) return std::string(curl_url_strerror(code));
-  UrlParts parts{lowered(part(handle.get(), CURLUPART_SCHEME)),
-                 lowered(part(handle.get(), CURLUPART_HOST))};
-  std::string port = part(handle.get(), CURLUPART_PORT);
-  if (!port.empty()) parts.hostPort += ":" + port;
-  return parts;
+// True when the text names a host between its "//" and the path, query or
+// fragment, past any user information and port.
+bool writtenHost(std::string_view url) {
+  size_t colon = url.find(':');
+  if (colon == std::string_view::npos || url.substr(colon + 1, 2) != "//") return false;
+  std::string_view authority = url.substr(colon + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (!authority.empty() && authority.front() == '[') return authority.size() > 2;
+  return !authority.substr(0, authority.find(':')).empty();
 }
 
-std::optional<URLParts> parseURL(std::string_view text) {
+}  // namespace
+
+std::variant<URLParts, std::string> parseURL(std::string_view text) {
   UrlHandle handle(curl_url());
-  if (curl_url_set(handle.get(), CURLUPART_URL, std::string(text).c_str(),
-                   CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-    return std::nullopt;
-  }
+  CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, std::string(text).c_str(),
+                                CURLU_NON_SUPPORT_SCHEME);
+  if (code != CURLUE_OK) return std::string(curl_url_strerror(code));
+  // libcurl reads "https:///api" as the host "api"; a URL must name its host.
+  if (!writtenHost(text)) return std::string("No host part in the URL");
   CURLU* h = handle.get();
   URLParts parts;
   parts.scheme = lowered(part(h, CURLUPART_SCHEME));
   parts.host = part(h, CURLUPART_HOST);
   parts.port = part(h, CURLUPART_PORT);
   parts.hasUserInfo = !part(h, CURLUPART_USER).empty() || !part(h, CURLUPART_PASSWORD).empty();
-  if (parts.scheme.empty() || parts.host.empty()) return std::nullopt;
   return parts;
 }
 
 std::string redactURL(std::string_view url) {
   if (url.empty()) return "";
+  if (std::holds_alternative<std::string>(parseURL(url))) return "(invalid URL)";
   UrlHandle handle(curl_url());
-  if (curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(),
-                   CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-    return "(invalid URL)";
-  }
   CURLU* h = handle.get();
+  curl_url_set(h, CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME);
   std::string out = part(h, CURLUPART_SCHEME) + "://" + part(h, CURLUPART_HOST);
   std::string port = part(h, CURLUPART_PORT);
   if (!port.empty()) out += ":" + port;

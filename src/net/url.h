@@ -1,20 +1,22 @@
-// The pieces of an absolute URL, as libcurl's parser reads them.
+// The pieces of an absolute URL, as libcurl's parser reads them, so that what
+// we decide on matches what libcurl will request.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace gantrix::net {
 
 struct URLParts {
   std::string scheme;  // lower case
+  std::string host;    // as written; an IPv6 literal keeps its brackets
+  std::string port;    // empty when the URL names none
   bool hasUserInfo = false;
-  std::string host;  // as written; an IPv6 literal keeps its brackets
-  std::string port;  // empty when the URL names none
 };
 
-// Nothing when the text is not an absolute URL with a scheme and a host.
-std::optional<URLParts> parseURL(std::string_view text);
+// The parts of an absolute URL with a scheme and a host written after "//",
+// or the reason the text is not one.
+std::variant<URLParts, std::string> parseURL(std::string_view text);
 
 }  // namespace gantrix::net

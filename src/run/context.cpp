@@ -9,7 +9,8 @@ namespace gantrix {
 Context::Context(cli::Invocation& invocation)
     : invocation_(invocation),
       settings_(invocation.options),
-      json_(invocation.options.has("json") && invocation.options.boolean("json")) {}
+      json_(invocation.options.has("json") && invocation.options.boolean("json")),
+      retryPause_(net::scaledPause(settings_.retryScale())) {}
 
 void Context::emit(const Json& value) {
   if (json_) writeResult(invocation_.out, value);

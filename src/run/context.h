@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "net/retry.h"
 #include "run/settings.h"
 #include "text/json.h"
 
@@ -20,6 +21,8 @@ class Context {
   const std::vector<std::string>& args() const { return invocation_.args; }
   const cli::Command& command() const { return invocation_.command; }
   const Settings& settings() const { return settings_; }
+  // The wait between retries of this run, scaled once by the settings.
+  const net::Pause& retryPause() const { return retryPause_; }
 
   // --json: the result is one JSON object on stdout, everything else on stderr.
   bool json() const { return json_; }
@@ -38,6 +41,7 @@ class Context {
   cli::Invocation& invocation_;
   Settings settings_;
   bool json_;
+  net::Pause retryPause_;
 };
 
 // Adapts a handler written against Context to the command-line framework.

@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <ostream>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -55,8 +56,9 @@ std::string resolveSecret(Context& context) {
 
 void checkServiceURL(std::string_view url) {
   std::string shown = net::redactURL(url);
-  auto parts = net::parseURL(trimSpace(url));
-  if (!parts) throw usageError(fmt::format("service URL {} is not a valid URL", shown));
+  auto parsed = net::parseURL(trimSpace(url));
+  const auto* parts = std::get_if<net::URLParts>(&parsed);
+  if (parts == nullptr) throw usageError(fmt::format("service URL {} is not a valid URL", shown));
   if (parts->hasUserInfo)
     throw usageError(fmt::format("service URL {} must not contain credentials", shown));
   if (parts->scheme == "https") return;

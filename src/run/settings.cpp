@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -42,6 +43,15 @@ std::string Settings::get(std::string_view key) const {
     if (auto value = environment(std::string(binding.namedVariable))) return *value;
   }
   return options_.has(key) ? options_.text(key) : std::string();
+}
+
+double Settings::retryScale() const {
+  std::optional<std::string> text = environment("GANTRIX_RETRY_SCALE");
+  if (!text) return 1.0;
+  char* end = nullptr;
+  double scale = std::strtod(text->c_str(), &end);
+  if (end == text->c_str() || *end != '\0' || !std::isfinite(scale) || scale < 0) return 1.0;
+  return scale;
 }
 
 }  // namespace gantrix

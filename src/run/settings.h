@@ -21,6 +21,10 @@ class Settings {
   // One of "access", "secret", "url", "upload".
   std::string get(std::string_view key) const;
 
+  // GANTRIX_RETRY_SCALE, a test knob: the factor on every pause between
+  // retries; 1 unless the variable holds a non-negative number.
+  double retryScale() const;
+
  private:
   const cli::OptionValues& options_;
 };

@@ -39,17 +39,16 @@ SymbolFiles findSymbolFiles(const std::string& dir) {
         // The size of what will be read and packed, a link's target included.
         info = fileInfo(entry.path);
       } catch (const std::system_error& error) {
-        throw WalkError(entry.path + ": " + systemMessage(error));
+        throw plainError(entry.path + ": " + systemMessage(error));
       }
       if (info.size > kMaxSymbolFileSize) tooLargeSymbolFile(entry.path, info.size);
       checkSymHeader(entry.path);
       found.total += static_cast<uint64_t>(info.size);
       found.paths.push_back(entry.path);
     });
-  } catch (const Error&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw usageError(fmt::format("cannot scan {}: {}", dir, error.what()));
+  } catch (const Error& error) {
+    if (error.isUsage()) throw;  // a verdict on one file, not a failed walk
+    throw usageError(fmt::format("cannot scan {}: {}", dir, error.text()));
   }
   return found;
 }
@@ -108,9 +107,10 @@ int checkSymbolZip(const std::string& path, int64_t size) {
     // damaged archive is reported as such whatever its first entries say.
     readCentralDirectory(file, [](const CentralEntry&) {});
     readCentralDirectory(file, [&](const CentralEntry& entry) { symbols.add(entry); });
-  } catch (const Error&) {
-    throw;
-  } catch (const std::exception& error) {
+  } catch (const Error& error) {
+    if (error.isUsage()) throw;  // a verdict on the entries, not on the archive
+    throw usageError(fmt::format("{} is not a readable zip: {}", path, error.text()));
+  } catch (const std::system_error& error) {
     throw usageError(fmt::format("{} is not a readable zip: {}", path, systemMessage(error)));
   }
   if (symbols.count() == 0) throw usageError(fmt::format("{} has no .sym files", path));

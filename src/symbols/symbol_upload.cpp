@@ -30,7 +30,7 @@ std::string normalizedBuildID(std::string_view buildID) {
 }
 
 Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view buildID,
-                   const std::string& symbolPath) {
+                   const std::string& symbolPath, const net::Pause& pause) {
   std::string uid = normalizedBuildID(buildID);
   if (!validUID(uid)) throw usageError("--build-id must be a build uid (printed by gantrix build)");
 
@@ -44,8 +44,8 @@ Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view
   const std::vector<net::FormFile> files = {
       {.field = "file", .path = upload.path, .name = uploadName(upload.path)}};
   const std::string url = client.filesURL("/tool/upload/symbols");
-  Json data = net::withRetry(progress, "symbols upload",
-                             [&] { return client.postMultipart(url, fields, files); });
+  Json data = net::withRetry(
+      progress, "symbols upload", [&] { return client.postMultipart(url, fields, files); }, pause);
   upload.cleanup();
   return data;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "net/client.h"
+#include "net/retry.h"
 #include "text/json.h"
 
 namespace gantrix {
@@ -15,7 +16,7 @@ namespace gantrix {
 // "Uploading ..." line and any retry lines on `progress`. Gives the reply's
 // data as it came. A temporary archive is gone when this returns or throws.
 Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view buildID,
-                   const std::string& symbolPath);
+                   const std::string& symbolPath, const net::Pause& pause);
 
 // The build uid as it is sent: white space trimmed, lower case.
 std::string normalizedBuildID(std::string_view buildID);

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/error.h"
+
 namespace gantrix {
 namespace {
 
 [[noreturn]] void fail(int error) {
-  throw FileError(std::strerror(error));
+  throw plainError(std::strerror(error));
 }
 
 class FileDescriptor {
@@ -47,7 +49,7 @@ std::string readFileText(const std::string& path) {
     if (count < 0) fail(errno);
     if (count == 0) return text;
     if (static_cast<long long>(text.size()) + count > kMaxManifestBytes)
-      throw FileError("file is larger than 64 MB");
+      throw plainError("file is larger than 64 MB");
     text.append(buffer, static_cast<size_t>(count));
   }
 }

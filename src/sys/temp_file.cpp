@@ -58,19 +58,10 @@ void installHandler(int signal) {
   ::sigaction(signal, &action, nullptr);
 }
 
-void installHandlersOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    installHandler(SIGINT);
-    installHandler(SIGTERM);
-  });
-}
-
 // -1 when the registry is full or the path too long; the guard still removes
 // the file on every ordinary way out.
 int registerPath(const std::string& path) {
   if (path.size() >= kMaxPath) return -1;
-  installHandlersOnce();
   for (int i = 0; i < kSlots; ++i) {
     int expected = kFree;
     if (!registry[i].state.compare_exchange_strong(expected, kFilling)) continue;
@@ -85,12 +76,21 @@ void unregisterPath(int slot) {
   if (slot >= 0) registry[slot].state.store(kFree);
 }
 
+// Each thread draws from its own generator, so names may be made anywhere.
 std::string randomDecimal() {
-  static std::mt19937 generator{std::random_device{}()};
+  thread_local std::mt19937 generator{std::random_device{}()};
   return std::to_string(generator());
 }
 
 }  // namespace
+
+void installInterruptCleanup() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    installHandler(SIGINT);
+    installHandler(SIGTERM);
+  });
+}
 
 std::string temporaryDirectory() {
   const char* dir = std::getenv("TMPDIR");

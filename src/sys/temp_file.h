@@ -1,9 +1,10 @@
 // Temporary files that never outlive their run. Each is created under a new
 // name in TMPDIR (or /tmp) with mode 0600, never by opening a path that
 // already exists, and is removed by its guard on every way out of the scope
-// that owns it. An interrupted run (SIGINT, SIGTERM, where the signal still
-// has its default action) removes every live temporary file before the
-// process dies of the signal as it would have.
+// that owns it. Once installInterruptCleanup has run, an interrupted run
+// (SIGINT, SIGTERM, where the signal still has its default action) removes
+// every live temporary file before the process dies of the signal as it
+// would have.
 #pragma once
 
 #include <functional>
@@ -43,6 +44,12 @@ class TempFile {
   FileHandle file_;
   int slot_ = -1;  // place in the interrupt registry, -1 when not registered
 };
+
+// Takes over SIGINT and SIGTERM for the cleanup above, where they still have
+// their default action: a signal that is ignored, handled or waited for stays
+// as it is. Process-wide, so only a program's main decides on it; a second
+// call does nothing.
+void installInterruptCleanup();
 
 // TMPDIR when it is set and not empty, else /tmp.
 std::string temporaryDirectory();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 namespace gantrix {
@@ -15,15 +14,9 @@ struct WalkEntry {
   bool symlink = false;  // a link, to a directory or not, is never descended
 };
 
-// A directory that could not be read; what() is "<path>: <system message>".
-class WalkError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // Visits the root first, then every entry below it. The visitor stops the
-// walk by throwing. Throws WalkError when the root or a directory below it
-// cannot be read.
+// walk by throwing. Throws a plain Error, "<path>: <system message>", when
+// the root or a directory below it cannot be read.
 void walkTree(const std::string& root, const std::function<void(const WalkEntry&)>& visit);
 
 }  // namespace gantrix

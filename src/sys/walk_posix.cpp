@@ -9,13 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "core/error.h"
 #include "sys/paths.h"
 
 namespace gantrix {
 namespace {
 
 [[noreturn]] void fail(const std::string& path, int error) {
-  throw WalkError(path + ": " + std::strerror(error));
+  throw plainError(path + ": " + std::strerror(error));
 }
 
 struct CloseDir {

@@ -68,6 +68,15 @@ void append(std::string& out, char32_t value) {
   }
 }
 
+bool valid(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    Rune rune = decode(text, pos);
+    if (!rune.valid) return false;
+    pos += rune.width;
+  }
+  return true;
+}
+
 size_t count(std::string_view text) {
   size_t runes = 0;
   for (size_t pos = 0; pos < text.size(); pos += decode(text, pos).width) ++runes;

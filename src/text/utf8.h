@@ -22,6 +22,9 @@ Rune decode(std::string_view text, size_t pos);
 // The code point as UTF-8 (the caller passes only valid scalar values).
 void append(std::string& out, char32_t value);
 
+// True when the whole text decodes without an invalid byte.
+bool valid(std::string_view text);
+
 // The number of code points, an invalid byte counting as one.
 size_t count(std::string_view text);
 

@@ -139,10 +139,10 @@ TEST(RedirectPolicyTest, KeyHeadersStayOnTheFirstHostOnly) {
     for (const auto& header : headers) joined += header.first + ",";
     return joined;
   };
-  const UrlParts first{"https", "api.example.com"};
+  const URLParts first{"https", "api.example.com"};
   EXPECT_EQ(names(redirectHeaders(original, first, {"https", "api.example.com"}, true)),
             "X-Access-Token,x-secret-key,AUTHORIZATION,Accept,Content-Type,");
-  EXPECT_EQ(names(redirectHeaders(original, first, {"https", "api.example.com:8443"}, true)),
+  EXPECT_EQ(names(redirectHeaders(original, first, {"https", "api.example.com", "8443"}, true)),
             "Accept,Content-Type,");
   EXPECT_EQ(names(redirectHeaders(original, first, {"https", "cdn.example.com"}, false)),
             "Accept,");

@@ -1,6 +1,7 @@
 // The body of `lobby set`: boolean spellings, what is left out, refusals.
 #include <gtest/gtest.h>
 
+#include "cli/values.h"
 #include "core/error.h"
 #include "game/lobby_settings.h"
 
@@ -8,10 +9,12 @@ namespace gantrix {
 namespace {
 
 TEST(LobbySettingsTest, BooleanSpellings) {
-  for (const char* yes : {"1", "t", "T", "TRUE", "true", "True"}) EXPECT_EQ(boolText(yes), true);
-  for (const char* no : {"0", "f", "F", "FALSE", "false", "False"}) EXPECT_EQ(boolText(no), false);
+  for (const char* yes : {"1", "t", "T", "TRUE", "true", "True"})
+    EXPECT_EQ(cli::booleanValue(yes), true);
+  for (const char* no : {"0", "f", "F", "FALSE", "false", "False"})
+    EXPECT_EQ(cli::booleanValue(no), false);
   for (const char* neither : {"yes", "on", "tRUE", " true", "2", ""})
-    EXPECT_EQ(boolText(neither), std::nullopt) << neither;
+    EXPECT_EQ(cli::booleanValue(neither), std::nullopt) << neither;
 }
 
 TEST(LobbySettingsTest, BodyHoldsOnlyWhatWasGiven) {

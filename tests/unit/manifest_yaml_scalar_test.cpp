@@ -132,11 +132,5 @@ TEST(YamlStyleTest, QuotesAndEscapes) {
   EXPECT_EQ(doubleQuoted("é\xC2\x85\xE2\x80\xA8"), "\"é\\u0085\\u2028\"");
 }
 
-TEST(YamlStyleTest, RecognisesValidUTF8) {
-  EXPECT_TRUE(validUTF8("plain ünïcödé 😀"));
-  for (const char* bad : {"\xFF", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\x80"})
-    EXPECT_FALSE(validUTF8(bad)) << bad;
-}
-
 }  // namespace
 }  // namespace gantrix

@@ -166,7 +166,7 @@ TEST(YamlWriterTest, LiteralBlocksInsideListsKeepTheirText) {
 TEST(YamlWriterTest, RefusesTextsThatAreNotUTF8) {
   YAMLValue mapping = YAMLValue::mapping();
   mapping.add("file", YAMLValue::string("bad\xFF"));
-  EXPECT_THROW(writeYAML(mapping), YAMLError);
+  EXPECT_THROW(writeYAML(mapping), Error);
 }
 
 TEST(YamlWriterTest, BuildFileLayout) {

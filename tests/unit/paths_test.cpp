@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/error.h"
 #include "sys/paths.h"
 #include "sys/walk.h"
 
@@ -55,8 +56,14 @@ TEST(WalkTest, ByteOrderDepthFirstWithoutFollowingLinks) {
   EXPECT_EQ(seen, want);
 }
 
-TEST(WalkTest, MissingRootIsAWalkError) {
-  EXPECT_THROW(walkTree("/nonexistent/gantrix-walk", [](const WalkEntry&) {}), WalkError);
+TEST(WalkTest, MissingRootIsAPlainError) {
+  try {
+    walkTree("/nonexistent/gantrix-walk", [](const WalkEntry&) {});
+    FAIL() << "walked";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::Plain);
+    EXPECT_EQ(error.text(), "/nonexistent/gantrix-walk: No such file or directory");
+  }
 }
 
 }  // namespace

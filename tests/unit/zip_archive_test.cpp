@@ -273,9 +273,14 @@ TEST_F(ZipArchiveTest, ManyEntriesUseZip64EndRecords) {
   EXPECT_EQ(centralEntries(archive).size(), 70000u);
 }
 
+// GANTRIX_SKIP_LARGE_TESTS, read once when the tests start.
+const bool kLargeTestsOff = [] {
+  const char* skip = std::getenv("GANTRIX_SKIP_LARGE_TESTS");
+  return skip != nullptr && *skip != '\0' && *skip != '0';
+}();
+
 bool largeTestsSkipped(const std::filesystem::path& where) {
-  if (const char* skip = std::getenv("GANTRIX_SKIP_LARGE_TESTS"); skip && *skip && *skip != '0')
-    return true;
+  if (kLargeTestsOff) return true;
   struct statvfs fs {};
   // The sparse input takes no space; its compressed form about 5 MB.
   return statvfs(where.c_str(), &fs) == 0 &&

@@ -68,6 +68,14 @@ TEST_F(ZipNamesTest, NamingTable) {
        {},
        "a/x.txt and b/../a/x.txt would have the same name in the zip (x.txt)"},
       {"backslash becomes a separator", {"w/a\\b.txt", "w/c.txt"}, {"a/b.txt", "c.txt"}},
+      // Bytes that are not UTF-8 stay as they are: an overlong "A" or an
+      // encoded surrogate is no spelling of a letter.
+      {"overlong letter", {"o/\xC1\x81.txt", "o/a.txt"}, {"\xC1\x81.txt", "a.txt"}},
+      {"invalid bytes differ", {"v/\xFF.txt", "v/\xFE.txt"}, {"\xFF.txt", "\xFE.txt"}},
+      {"invalid bytes repeat",
+       {"r/\xFF.txt", "r/sub/../\xFF.txt"},
+       {},
+       "r/\xFF.txt and r/sub/../\xFF.txt would have the same name in the zip (\xFF.txt)"},
   };
   for (const NamingCase& c : cases) {
     try {

@@ -8,6 +8,7 @@
 #include "archive/create_zip.h"
 #include "archive/zip_format.h"
 #include "archive/zip_reader.h"
+#include "core/error.h"
 #include "zip_test_support.h"
 
 namespace gantrix {
@@ -41,7 +42,7 @@ class ZipReaderTest : public testing::Test {
     int count = 0;
     try {
       readCentralDirectory(file, [&](const CentralEntry&) { ++count; });
-    } catch (const ZipFormatError&) {
+    } catch (const Error&) {
       return -1;
     }
     return count;

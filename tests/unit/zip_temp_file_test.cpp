@@ -93,6 +93,7 @@ TEST_F(TempFileTest, InterruptedRunRemovesItsFiles) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      installInterruptCleanup();
       TempFile first = TempFile::create("a-*.zip");
       TempFile second = TempFile::create("b-*.zip");
       char byte = 1;
