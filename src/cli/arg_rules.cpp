@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/quote.h"
+#include "core/error.h"
 
 namespace cli {
 namespace {
@@ -18,33 +19,33 @@ long long received(const std::vector<std::string>& args) {
 ArgRule noArgs() {
   return [](const Command& command, const std::vector<std::string>& args) {
     if (args.empty()) return;
-    throw CommandLineError("unknown command " + quote(args.front()) + " for " +
-                           quote(command.path()));
+    throw gantrix::usageError("unknown command " + quote(args.front()) + " for " +
+                              quote(command.path()));
   };
 }
 
 ArgRule exactArgs(int n) {
   return [n](const Command&, const std::vector<std::string>& args) {
     if (received(args) == n) return;
-    throw CommandLineError("accepts " + std::to_string(n) + " arg(s), received " +
-                           std::to_string(received(args)));
+    throw gantrix::usageError("accepts " + std::to_string(n) + " arg(s), received " +
+                              std::to_string(received(args)));
   };
 }
 
 ArgRule rangeArgs(int min, int max) {
   return [min, max](const Command&, const std::vector<std::string>& args) {
     if (received(args) >= min && received(args) <= max) return;
-    throw CommandLineError("accepts between " + std::to_string(min) + " and " +
-                           std::to_string(max) + " arg(s), received " +
-                           std::to_string(received(args)));
+    throw gantrix::usageError("accepts between " + std::to_string(min) + " and " +
+                              std::to_string(max) + " arg(s), received " +
+                              std::to_string(received(args)));
   };
 }
 
 ArgRule minimumArgs(int n) {
   return [n](const Command&, const std::vector<std::string>& args) {
     if (received(args) >= n) return;
-    throw CommandLineError("requires at least " + std::to_string(n) + " arg(s), only received " +
-                           std::to_string(received(args)));
+    throw gantrix::usageError("requires at least " + std::to_string(n) + " arg(s), only received " +
+                              std::to_string(received(args)));
   };
 }
 

@@ -17,13 +17,6 @@
 
 namespace cli {
 
-// A failure of the command line itself: unknown command or option, a bad
-// option value, a failed argument rule, a missing required option.
-class CommandLineError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 enum class OptionType { Text, Bool, Int, Int64, TextList };
 
 // Every member has a default initialiser so that designated initialisers may
@@ -66,7 +59,7 @@ class OptionValues {
 
   // Used by the parser.
   void declare(const Option& option);
-  // Checks the value against the option's type; throws CommandLineError with
+  // Checks the value against the option's type; throws a usage error with
   // the parser's text for an unknown name or a bad value. A TextList appends.
   void set(std::string_view name, std::string value);
 
@@ -97,7 +90,7 @@ struct Invocation {
 // A handler reports failure by throwing.
 using Handler = std::function<void(Invocation&)>;
 
-// Checks the positional arguments; throws CommandLineError with the rule's text.
+// Checks the positional arguments; throws a usage error with the rule's text.
 using ArgRule = std::function<void(const Command&, const std::vector<std::string>&)>;
 
 ArgRule noArgs();                     // "unknown command %q for %q"

@@ -8,6 +8,7 @@
 #include "cli/completion.h"
 #include "cli/find.h"
 #include "cli/options.h"
+#include "core/error.h"
 
 namespace cli {
 namespace {
@@ -141,7 +142,7 @@ bool admitsAnotherArgument(const Command& command, size_t count) {
   try {
     command.args(command, std::vector<std::string>(count + 1));
     return true;
-  } catch (const CommandLineError&) {
+  } catch (const gantrix::Error&) {
     return false;
   }
 }

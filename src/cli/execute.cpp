@@ -6,6 +6,7 @@
 #include "cli/find.h"
 #include "cli/options.h"
 #include "cli/parse.h"
+#include "core/error.h"
 
 namespace cli {
 namespace {
@@ -30,7 +31,7 @@ void checkRequiredOptions(const std::vector<Option>& accepted, const OptionValue
   }
   if (missing.empty()) return;
   std::sort(missing.begin(), missing.end());
-  throw CommandLineError("required flag(s) " + quotedList(missing) + " not set");
+  throw gantrix::usageError("required flag(s) " + quotedList(missing) + " not set");
 }
 
 // A command may declare its own --help of another type; then it is not ours.

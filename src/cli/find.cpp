@@ -3,6 +3,7 @@
 #include "cli/options.h"
 #include "cli/quote.h"
 #include "cli/suggestions.h"
+#include "core/error.h"
 
 namespace cli {
 namespace {
@@ -73,9 +74,9 @@ void checkStrayWord(const Found& found) {
   if (!found.stray || command.parent() != nullptr || command.args || command.children().empty()) {
     return;
   }
-  throw CommandLineError("unknown command " + quote(*found.stray) + " for " +
-                         quote(command.path()) +
-                         suggestionText(suggestionsFor(command, *found.stray)));
+  throw gantrix::usageError("unknown command " + quote(*found.stray) + " for " +
+                            quote(command.path()) +
+                            suggestionText(suggestionsFor(command, *found.stray)));
 }
 
 }  // namespace cli

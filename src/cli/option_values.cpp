@@ -6,6 +6,7 @@
 #include "cli/options.h"
 #include "cli/quote.h"
 #include "cli/values.h"
+#include "core/error.h"
 
 namespace cli {
 namespace {
@@ -59,7 +60,7 @@ void OptionValues::declare(const Option& option) {
 
 void OptionValues::set(std::string_view name, std::string text) {
   auto it = values_.find(name);
-  if (it == values_.end()) throw CommandLineError("unknown flag: --" + std::string(name));
+  if (it == values_.end()) throw gantrix::usageError("unknown flag: --" + std::string(name));
   Value& value = it->second;
   if (value.option.type == OptionType::TextList) {
     // The first use replaces the default; later uses append.
@@ -69,8 +70,8 @@ void OptionValues::set(std::string_view name, std::string text) {
     try {
       value.text = canonicalValue(value.option.type, text);
     } catch (const std::invalid_argument& reason) {
-      throw CommandLineError("invalid argument " + quote(text) + " for " +
-                             quote(displayName(value.option)) + " flag: " + reason.what());
+      throw gantrix::usageError("invalid argument " + quote(text) + " for " +
+                                quote(displayName(value.option)) + " flag: " + reason.what());
     }
   }
   value.changed = true;

@@ -2,6 +2,7 @@
 
 #include "cli/options.h"
 #include "cli/quote.h"
+#include "core/error.h"
 
 namespace cli {
 namespace {
@@ -34,12 +35,12 @@ class LineParser {
   void readLong(const std::string& word) {
     std::string_view body = std::string_view(word).substr(2);
     if (body.empty() || body[0] == '-' || body[0] == '=') {
-      throw CommandLineError("bad flag syntax: " + word);
+      throw gantrix::usageError("bad flag syntax: " + word);
     }
     size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
     const Option* option = findByName(accepted_, name);
-    if (option == nullptr) throw CommandLineError("unknown flag: --" + std::string(name));
+    if (option == nullptr) throw gantrix::usageError("unknown flag: --" + std::string(name));
     if (equals != std::string_view::npos) {
       values_.set(option->name, std::string(body.substr(equals + 1)));
     } else if (!takesValue(*option)) {
@@ -47,7 +48,7 @@ class LineParser {
     } else if (next_ < words_.size()) {
       values_.set(option->name, words_[next_++]);
     } else {
-      throw CommandLineError("flag needs an argument: " + word);
+      throw gantrix::usageError("flag needs an argument: " + word);
     }
   }
 
@@ -59,8 +60,8 @@ class LineParser {
     for (size_t i = 0; i < letters.size(); ++i) {
       const Option* option = findByShorthand(accepted_, letters[i]);
       if (option == nullptr) {
-        throw CommandLineError("unknown shorthand flag: " + quoteChar(letters[i]) + " in -" +
-                               std::string(letters.substr(i)));
+        throw gantrix::usageError("unknown shorthand flag: " + quoteChar(letters[i]) + " in -" +
+                                  std::string(letters.substr(i)));
       }
       std::string_view after = letters.substr(i + 1);
       if (after.starts_with('=')) {
@@ -76,8 +77,8 @@ class LineParser {
       } else if (next_ < words_.size()) {
         values_.set(option->name, words_[next_++]);
       } else {
-        throw CommandLineError("flag needs an argument: " + quoteChar(letters[i]) + " in -" +
-                               std::string(letters.substr(i)));
+        throw gantrix::usageError("flag needs an argument: " + quoteChar(letters[i]) + " in -" +
+                                  std::string(letters.substr(i)));
       }
       return;
     }

@@ -14,7 +14,7 @@ OptionValues declaredValues(const std::vector<Option>& accepted);
 // Sets the options among `words` in `values` and gives back the positional
 // arguments in order. Forms: --name value, --name=value, --flag, -x value,
 // -xvalue, -x=value, -abc for one-letter booleans; "--" ends the options.
-// Throws CommandLineError at the first bad word; what was set before stays.
+// Throws a usage error at the first bad word; what was set before stays.
 std::vector<std::string> parseOptions(const std::vector<Option>& accepted,
                                       const std::vector<std::string>& words, OptionValues& values);
 

@@ -1,5 +1,5 @@
 // The one error type of the program. Every failure travels up to main as an
-// Error (or, for the command-line parser and the standard library, as another
+// Error (only the standard library's own, such as bad_alloc, as another
 // std::exception, which counts as a plain error); only main prints it.
 #pragma once
 
