@@ -12,7 +12,7 @@ namespace gantrix {
 // The error as it is printed without --json, after "Error: ": the service's
 // message escaped whole (terminalText), control characters elsewhere in the
 // text (file names, other outside text) escaped but the program's own line
-// breaks kept. --json carries the exact text instead.
+// breaks and tabs kept. --json carries the exact text instead.
 std::string humanErrorText(const Error& error);
 
 // Two-space indented JSON and a newline; throws when the stream fails.

@@ -37,7 +37,7 @@ void appendControl(std::string& out, char32_t value) {
   }
 }
 
-std::string escaped(std::string_view text, bool keepLineFeeds) {
+std::string escaped(std::string_view text, bool keepLayout) {
   std::string out;
   out.reserve(text.size());
   for (size_t pos = 0; pos < text.size();) {
@@ -49,7 +49,7 @@ std::string escaped(std::string_view text, bool keepLineFeeds) {
     utf8::Rune rune = utf8::decode(text, pos);
     if (!rune.valid)
       appendHex(out, "\\x", byte, 2);
-    else if (isControl(rune.value) && !(keepLineFeeds && rune.value == '\n'))
+    else if (isControl(rune.value) && !(keepLayout && (rune.value == '\n' || rune.value == '\t')))
       appendControl(out, rune.value);
     else
       out.append(text.substr(pos, rune.width));

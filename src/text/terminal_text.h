@@ -18,8 +18,9 @@ namespace gantrix {
 // \u009b; each byte that is not part of valid UTF-8 as \xff.
 std::string terminalText(std::string_view text);
 
-// As terminalText, but line feeds stay: for a whole message of the program's
-// own that runs over several lines, such as an error and its hint.
+// As terminalText, but line feeds and tabs stay: for a whole message of the
+// program's own laid out over several lines, such as an error with its hint
+// or its "Did you mean" list.
 std::string terminalLines(std::string_view text);
 
 }  // namespace gantrix

@@ -28,7 +28,7 @@ TEST(TerminalTextTest, EscapesControlsAndLeavesTheRest) {
        R"(\x1b[2A\x1b]0;pwned\x07\x1b[2J)"},
       // A carriage return would let the rest overwrite the line.
       {"ok\rfailed", R"(ok\rfailed)", R"(ok\rfailed)"},
-      {"a\tb\nc", R"(a\tb\nc)", "a\\tb\nc"},
+      {"a\tb\nc", R"(a\tb\nc)", "a\tb\nc"},
       {std::string("nul\0del\x7f", 8), R"(nul\x00del\x7f)", R"(nul\x00del\x7f)"},
       // C1 controls as characters (CSI, NEL) and as lone bytes.
       {"csi\xc2\x9b"
