@@ -13,6 +13,7 @@
 namespace gantrix {
 namespace {
 
+using testing_support::incompressibleBytes;
 using testing_support::textBytes;
 
 constexpr size_t kStackSize = 4 << 20;
@@ -105,6 +106,26 @@ TEST(DeflateAddressTest, BytesDoNotDependOnWhereTheStreamLives) {
     for (size_t i = 1; i < stacks.size(); ++i)
       EXPECT_TRUE(deflatedOnStackAt(*stacks[i], input) == first) << "stack " << i;
   }
+
+  // An entry whose opening bytes come back once, later, with every value of
+  // its third byte: the match back to the start is found from the data or,
+  // where a stream's address stood in for that byte, only at the one address
+  // that happens to agree with it.
+  const std::string filler = incompressibleBytes(300, 44);
+  std::vector<std::string> openings;
+  for (int value = 0; value < 256; ++value) {
+    std::string head = "QZ" + std::string(1, static_cast<char>(value)) + "Kopening-bytes";
+    openings.push_back(head + filler + head + filler);
+  }
+  auto deflateAll = [&openings](StackAt& stack) {
+    std::string all;
+    for (const std::string& data : openings)
+      all += deflatedOnStackAt(stack, {.dictionary = "", .data = data, .last = true}) + '|';
+    return all;
+  };
+  const std::string first = deflateAll(*stacks[0]);
+  for (size_t i = 1; i < stacks.size(); ++i)
+    EXPECT_TRUE(deflateAll(*stacks[i]) == first) << "every third byte, stack " << i;
 }
 
 }  // namespace

@@ -198,6 +198,14 @@ TEST_F(ZipArchiveTest, RepeatedPacksOnMoreThreadsThanCoresAreIdentical) {
                               textBytes(3000 + 997 * static_cast<size_t>(i), 100 + i)));
     setTimes(files.back(), 1600000000);
   }
+  // Openings that come back once, with every value of the third byte: the
+  // entries whose first match once hung on the stream's address.
+  const std::string filler = incompressibleBytes(300, 300);
+  for (int value = 0; value < 256; ++value) {
+    const std::string head = "QZ" + std::string(1, static_cast<char>(value)) + "Kopening-bytes";
+    files.push_back(dir.write("build/opening-" + std::to_string(value), head + filler + head));
+    setTimes(files.back(), 1600000000);
+  }
   files.push_back(dir.write("build/mixed.pak", textBytes(kDeflateBlockSize, 200) +
                                                    incompressibleBytes(kDeflateBlockSize / 2, 201) +
                                                    textBytes(kDeflateBlockSize / 3, 202)));
