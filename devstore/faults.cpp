@@ -5,20 +5,21 @@
 #include <set>
 
 #include "encoding.h"
+#include "reply.h"
 
 namespace devstore {
 namespace {
 
-const std::set<std::string> kRuleFields = {"method",        "path",
-                                           "skip",          "times",
-                                           "drop",          "drop_after_bytes",
-                                           "status",        "code",
-                                           "message",       "data",
-                                           "body",          "body_base64",
-                                           "content_type",  "gzip",
-                                           "redirect",      "redirect_status",
-                                           "delay_ms",      "headers",
-                                           "expire_session"};
+const std::set<std::string> kRuleFields = {"method",         "path",
+                                           "skip",           "times",
+                                           "drop",           "drop_after_bytes",
+                                           "status",         "code",
+                                           "message",        "data",
+                                           "body",           "body_base64",
+                                           "content_type",   "gzip",
+                                           "redirect",       "redirect_status",
+                                           "delay_ms",       "headers",
+                                           "expire_session", "reply_data"};
 
 const Json& field(const Json& rule, const char* name) {
   static const Json kNull;
@@ -67,6 +68,20 @@ void readBody(const Json& json, FaultRule& rule) {
     if (!rule.body) throw FaultError("body_base64 is not valid base64");
   }
   if (json.contains("content_type")) rule.contentType = textField(json, "content_type");
+}
+
+// A success envelope around data of the test's choosing, such as a
+// current_size no store should send, answered instead of serving the request.
+void readReplyData(const Json& json, FaultRule& rule) {
+  const Json& data = field(json, "reply_data");
+  if (data.is_null()) return;
+  if (rule.body) throw FaultError("give body or reply_data, not both");
+  if (json.contains("status") || json.contains("code") || json.contains("message") ||
+      json.contains("data"))
+    throw FaultError("reply_data is a success reply: give no status, code, message or data");
+  Reply reply = okReply(data);
+  rule.body = reply.body;
+  rule.contentType = reply.contentType;
 }
 
 void readError(const Json& json, FaultRule& rule) {
@@ -140,6 +155,7 @@ FaultRule parseFaultRule(const Json& json) {
   readDrop(json, rule);
   readBody(json, rule);
   readError(json, rule);
+  readReplyData(json, rule);
   readRedirect(json, rule);
   readModifiers(json, rule);
   rule.expireSession = flagField(json, "expire_session");

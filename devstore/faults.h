@@ -25,8 +25,9 @@ struct FaultRule {
   int64_t times = 1;
 
   // What it does, at most one of: drop the connection (at once, or after
-  // `dropAfterBytes` bytes of the body), redirect, answer raw bytes, answer
-  // an envelope error, expire a session. With none of them the request is
+  // `dropAfterBytes` bytes of the body), redirect, answer raw bytes (a
+  // success envelope around "reply_data" is read into these), answer an
+  // envelope error, expire a session. With none of them the request is
   // served as usual.
   bool drop = false;
   int64_t dropAfterBytes = -1;  // -1: at once

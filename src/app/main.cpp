@@ -35,7 +35,7 @@ int report(const gantrix::Error& error, bool json) {
       // Nowhere left to report to.
     }
   } else {
-    std::cerr << "Error: " << error.text() << '\n' << std::flush;
+    std::cerr << "Error: " << gantrix::humanErrorText(error) << '\n' << std::flush;
   }
   return gantrix::exitCode(error);
 }

@@ -4,6 +4,8 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -65,6 +67,16 @@ bool finished(const isal_zstream& stream, bool last) {
   return stream.avail_in == 0 && state.state == ZSTATE_NEW_HDR;
 }
 
+// A non-final stored block holding one byte: the header byte (no final bit,
+// type 00, padding), the length 1, its complement, the byte.
+constexpr size_t kPrimedPrefix = kStoredHeader + 1;
+
+void writePrimedPrefix(char first, char* out) {
+  const char prefix[kPrimedPrefix] = {0,    1, 0, static_cast<char>(0xfe), static_cast<char>(0xff),
+                                      first};
+  std::memcpy(out, prefix, kPrimedPrefix);
+}
+
 }  // namespace
 
 size_t storedSize(size_t size) {
@@ -88,26 +100,16 @@ bool BlockDeflater::worthDeflating(std::string_view data) {
   size_t sampled = 0, deflated = 0;
   for (size_t i = 0; i < kSamples; ++i) {
     const size_t offset = (data.size() - kSampleSize) * i / (kSamples - 1);
-    isal_zstream stream{};
-    isal_deflate_stateless_init(&stream);
-    // The stateless init leaves the window size unset; it must not be
-    // whatever the stack held, or the verdict on a block could vary.
-    stream.hist_bits = 0;
-    stream.level = 1;
-    stream.level_buf = levelBuffer_.data();
-    stream.level_buf_size = static_cast<uint32_t>(levelBuffer_.size());
-    stream.gzip_flag = IGZIP_DEFLATE;
-    stream.end_of_stream = 1;
-    stream.next_in = bytes(data.substr(offset, kSampleSize));
-    stream.avail_in = kSampleSize;
-    stream.next_out = sampleOutput_.data();
-    stream.avail_out = static_cast<uint32_t>(sampleOutput_.size());
+    const std::string_view sample = data.substr(offset, kSampleSize);
+    // Primed with its own first byte, for the reason deflateInto gives:
+    // otherwise the verdict on a block could depend on where its stream lives.
+    const BlockInput input{
+        .dictionary = sample.substr(0, 1), .data = sample.substr(1), .last = true};
     // A sample that does not fit in its own size did not shrink at all.
-    int status = isal_deflate_stateless(&stream);
-    if (status != COMP_OK && status != STATELESS_OVERFLOW)
-      throw plainError(fmt::format("deflate failed ({})", status));
+    const std::optional<size_t> size =
+        deflateStream(input, reinterpret_cast<char*>(sampleOutput_.data()), sampleOutput_.size());
     sampled += kSampleSize;
-    deflated += status == COMP_OK ? sampleOutput_.size() - stream.avail_out : kSampleSize;
+    deflated += size ? *size + 1 : kSampleSize;
   }
   return deflated * 100 < sampled * 99;
 }
@@ -117,6 +119,38 @@ bool BlockDeflater::worthDeflating(std::string_view data) {
 bool BlockDeflater::deflateInto(const BlockInput& input, DeflatedBlock& out) {
   const size_t room = storedSize(input.data.size()) - 1;
   reserve(out, room);
+  char* buffer = out.buffer.get();
+  std::optional<size_t> size;
+  if (input.dictionary.empty() && !input.data.empty()) {
+    // ISA-L 2.30's level-1 body, starting a stream with no history, hashes
+    // a register that still holds the stream's address instead of the third
+    // input byte. Every match is verified, so the output stays valid, but
+    // which match is taken then depends on where the stream struct lives
+    // (thread stack, address layout) and the archive's bytes vary between
+    // runs. So no stream starts without history: the entry's first byte goes
+    // out as a 1-byte stored block and primes the rest as its dictionary, at
+    // a cost of about four bytes per entry. (An empty block never reaches
+    // that path.)
+    if (room < kPrimedPrefix) return false;
+    writePrimedPrefix(input.data[0], buffer);
+    const BlockInput rest{
+        .dictionary = input.data.substr(0, 1), .data = input.data.substr(1), .last = input.last};
+    size = deflateStream(rest, buffer + kPrimedPrefix, room - kPrimedPrefix);
+    if (size) *size += kPrimedPrefix;
+  } else {
+    size = deflateStream(input, buffer, room);
+  }
+  if (!size) return false;
+  out.size = *size;
+  out.pieces.assign(1, std::string_view(buffer, out.size));
+  out.stored = false;
+  return true;
+}
+
+// The input deflated into `room` bytes at `out`, continuing from its
+// dictionary and ending as deflateInto describes; nothing when it does not fit.
+std::optional<size_t> BlockDeflater::deflateStream(const BlockInput& input, char* out,
+                                                   size_t room) {
   isal_zstream stream;
   isal_deflate_init(&stream);
   stream.level = 1;
@@ -131,7 +165,7 @@ bool BlockDeflater::deflateInto(const BlockInput& input, DeflatedBlock& out) {
     throw plainError("deflate dictionary refused");
   stream.next_in = bytes(input.data);
   stream.avail_in = static_cast<uint32_t>(input.data.size());
-  stream.next_out = reinterpret_cast<uint8_t*>(out.buffer.get());
+  stream.next_out = reinterpret_cast<uint8_t*>(out);
   stream.avail_out = static_cast<uint32_t>(room);
   for (;;) {
     const uint32_t inBefore = stream.avail_in, outBefore = stream.avail_out;
@@ -139,15 +173,12 @@ bool BlockDeflater::deflateInto(const BlockInput& input, DeflatedBlock& out) {
     int status = isal_deflate(&stream);
     if (status != COMP_OK) throw plainError(fmt::format("deflate failed ({})", status));
     if (finished(stream, input.last)) break;
-    if (stream.avail_out == 0) return false;
+    if (stream.avail_out == 0) return std::nullopt;
     if (stream.avail_in == inBefore && stream.avail_out == outBefore &&
         stream.internal_state.state == stateBefore)
       throw plainError("deflate made no progress");
   }
-  out.size = room - stream.avail_out;
-  out.pieces.assign(1, std::string_view(out.buffer.get(), out.size));
-  out.stored = false;
-  return true;
+  return room - stream.avail_out;
 }
 
 }  // namespace gantrix

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,7 @@ class BlockDeflater {
  private:
   bool worthDeflating(std::string_view data);
   bool deflateInto(const BlockInput& input, DeflatedBlock& out);
+  std::optional<size_t> deflateStream(const BlockInput& input, char* out, size_t room);
 
   std::vector<uint8_t> levelBuffer_;
   std::vector<uint8_t> sampleOutput_;

@@ -18,6 +18,7 @@
 #include "store/platforms.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_upload.h"
+#include "text/terminal_text.h"
 #include "text/value_text.h"
 
 namespace gantrix {
@@ -57,8 +58,8 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
                                      .app = appID(asset.app)},
                                     context.retryPause());
   std::string fileUID = textOf(reply, "file_uid");
-  progress << fmt::format("File uploaded. File UID: {}, status: {}\n", fileUID,
-                          textOf(reply, "status"));
+  progress << fmt::format("File uploaded. File UID: {}, status: {}\n", terminalText(fileUID),
+                          terminalText(textOf(reply, "status")));
   return {.buildID = buildID,
           .appID = textOf(build, "app_id"),
           .app = appID(asset.app),

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "text/terminal_text.h"
+
 namespace gantrix {
 
 Json buildResultJSON(const BuildResult& result) {
@@ -35,8 +37,8 @@ std::string buildIDOf(const Json& build) {
 
 void printBuildIDs(std::ostream& out, const Json& build, std::string_view os, std::string_view arch,
                    std::string_view channel) {
-  std::string appID = textOf(build, "app_id");
-  std::string buildID = buildIDOf(build);
+  const std::string appID = terminalText(textOf(build, "app_id"));
+  const std::string buildID = terminalText(buildIDOf(build));
   out << "Build ready for crash reporters and CI.\n";
   if (!os.empty()) {
     out << fmt::format("  platform: {}/{}", os, arch);

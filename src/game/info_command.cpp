@@ -6,6 +6,7 @@
 
 #include "media/media_state.h"
 #include "run/credentials.h"
+#include "text/terminal_text.h"
 #include "text/value_text.h"
 
 namespace gantrix {
@@ -62,7 +63,7 @@ void runInfo(Context& context) {
 
 std::string lintText(const Json& element) {
   const Json& message = member(element, "message");
-  if (message.is_string()) return message.get<std::string>();
+  if (message.is_string()) return terminalText(message.get<std::string>());
   return valueText(element);
 }
 

@@ -34,6 +34,18 @@ std::string nameOf(const std::string& relative) {
   return name;
 }
 
+// A FIFO or a device, or a link to one, could block the read or never end,
+// so every script is checked before any is read, as build files are.
+void checkRegularFile(const std::string& path) {
+  FileInfo info;
+  try {
+    info = fileInfo(path);
+  } catch (const std::system_error& error) {
+    throw plainError(fmt::format("read {}: {}", path, systemMessage(error)));
+  }
+  if (!info.regular) throw usageError(fmt::format("failed to pack {}: not a regular file", path));
+}
+
 }  // namespace
 
 std::vector<LobbyFile> lobbyLuaFiles(const std::string& dir) {
@@ -43,6 +55,7 @@ std::vector<LobbyFile> lobbyLuaFiles(const std::string& dir) {
     if (entry.relative == ".") throw usageError(fmt::format("{} is not a directory", dir));
     if (lowerASCII(extension(entry.relative)) != ".lua")
       throw usageError(fmt::format("lobby packs are Luau only; refused {}", entry.path));
+    checkRegularFile(entry.path);
     pack.push_back({nameOf(entry.relative), entry.path});
   });
   if (pack.empty()) throw usageError(fmt::format("no .lua files under {}", dir));

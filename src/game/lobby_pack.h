@@ -18,8 +18,9 @@ struct LobbyFile {
 
 // The scripts under `dir`. Any other file anywhere below it refuses the
 // whole pack with the usage error "lobby packs are Luau only; refused %s";
-// none at all is "no .lua files under %s" with `dir` as typed. Errors of the
-// walk come back unchanged.
+// none at all is "no .lua files under %s" with `dir` as typed; a script that
+// is not a regular file (following links) is "failed to pack %s: not a
+// regular file". Errors of the walk come back unchanged.
 std::vector<LobbyFile> lobbyLuaFiles(const std::string& dir);
 
 // Each script's archive entry: its name, size and CRC-32, read from disk.

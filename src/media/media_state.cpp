@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "text/terminal_text.h"
+
 namespace gantrix {
 namespace {
 
@@ -12,7 +14,7 @@ std::string stringOr(const Json& value) {
 }
 
 std::string orNone(const std::string& text) {
-  return text.empty() ? "(none)" : text;
+  return text.empty() ? "(none)" : terminalText(text);
 }
 
 }  // namespace
@@ -50,7 +52,8 @@ void printMedia(std::ostream& out, const MediaState& state) {
   out << fmt::format("Thumbnail: {}\n", orNone(state.thumbnail));
   out << fmt::format("Gallery:   {} of {}\n", state.gallery.size(), state.galleryMax);
   for (const GalleryImage& image : state.gallery)
-    out << fmt::format("  {:2}  {}  {}\n", image.position, image.uid, image.url);
+    out << fmt::format("  {:2}  {}  {}\n", image.position, terminalText(image.uid),
+                       terminalText(image.url));
 }
 
 Json mediaJSON(const MediaState& state) {

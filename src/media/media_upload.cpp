@@ -9,6 +9,7 @@
 #include "media/image_check.h"
 #include "media/image_slot.h"
 #include "net/multipart.h"
+#include "text/terminal_text.h"
 
 namespace gantrix {
 namespace {
@@ -61,7 +62,7 @@ std::optional<MediaState> uploadMediaSpec(net::Client& client,
          {std::pair<std::string_view, const std::string&>{"cover", media->cover},
           {"thumbnail", media->thumbnail}}) {
       if (path.empty()) continue;
-      progress << fmt::format("Uploading {} {}...\n", kind, path);
+      progress << fmt::format("Uploading {} {}...\n", kind, terminalText(path));
       last = addMedia(client, kind, {path}, -1);
     }
   }

@@ -34,22 +34,31 @@ std::string percentText(int64_t position, int64_t size) {
   return buffer;
 }
 
+// A position as the reply gave it, for the message that rejects it: integers
+// exactly, anything else as its value text.
+std::string positionText(const Json& value) {
+  return value.is_number_integer() ? value.dump() : valueText(value);
+}
+
 Session openSession(ChunkService& service, std::ostream& progress, int64_t size,
                     const Pause& pause) {
   Json data = withRetry(
       progress, "opening the upload session", [&service] { return service.openSession(); }, pause);
   const Json& id = member(data, "session_id");
-  Session session{.id = id.is_string() ? id.get<std::string>() : "",
-                  .position = int64Of(member(data, "current_size"))};
-  if (session.id.empty()) throw apiError(200, 0, "the upload service did not return a session_id");
+  if (!id.is_string() || id.get<std::string>().empty())
+    throw apiError(200, 0, "the upload service did not return a session_id");
+  // A session without current_size starts at byte 0.
+  Session session{.id = id.get<std::string>(),
+                  .position = checkedPosition(member(data, "current_size"), size)};
   progress << fmt::format("  upload session {} ({} in {} chunks)\n", session.id, sizeText(size),
                           sizeText(kUploadChunkSize));
   return session;
 }
 
 // Where the service says to go on after an accepted chunk.
-int64_t nextPosition(const Json& data, int64_t position, int64_t length) {
-  if (data.is_object() && data.contains("current_size")) return int64Of(data["current_size"]);
+int64_t nextPosition(const Json& data, int64_t position, int64_t length, int64_t size) {
+  if (data.is_object() && data.contains("current_size"))
+    return checkedPosition(data["current_size"], size);
   return position + length;
 }
 
@@ -61,6 +70,26 @@ bool wrongPositionWithPlace(const Error& error) {
 }
 
 }  // namespace
+
+int64_t checkedPosition(const Json& value, int64_t size) {
+  // Within the file, or the chunk's length and range would be computed from
+  // a position no file has (and could overflow).
+  const int64_t position = int64Of(value);
+  if (position < 0 || position > size)
+    throw apiError(200, 0,
+                   fmt::format("the upload service returned an invalid position {} for a file of "
+                               "{} bytes",
+                               positionText(value), size));
+  return position;
+}
+
+void checkBytesSent(int64_t accepted, int64_t length, int64_t size) {
+  if (accepted + length > kMaxSentPerSize * size)
+    throw apiError(200, 0,
+                   fmt::format("the upload service kept asking for bytes it already had; "
+                               "stopped after {} bytes were sent for a file of {} bytes",
+                               accepted, size));
+}
 
 int64_t chunkLength(int64_t position, int64_t size) {
   return std::min(kUploadChunkSize, size - position);
@@ -82,21 +111,18 @@ Json runChunkedUpload(ChunkService& service, std::ostream& progress, int64_t siz
                       const Pause& pause) {
   Session session = openSession(service, progress, size, pause);
   int64_t position = session.position;
+  // Bytes of this session's chunks the service took. Failed sends are bounded
+  // by the retry rules; this bounds a service that takes chunks but keeps
+  // moving the position back. A reopened session starts the count again.
+  int64_t accepted = 0;
   int failures = 0;
   int reopened = 0;
   while (position < size) {
     int64_t length = chunkLength(position, size);
+    checkBytesSent(accepted, length, size);
+    Json data;
     try {
-      Json data = service.sendChunk(session.id, position, length);
-      if (data.is_object() && data.contains("file_uid")) {
-        progress << fmt::format("  uploaded {} (100%)\n", sizeText(size));
-        return data;
-      }
-      position = nextPosition(data, position, length);
-      progress << fmt::format("  uploaded {} of {} ({})\n", sizeText(position), sizeText(size),
-                              percentText(position, size));
-      failures = 0;
-      continue;
+      data = service.sendChunk(session.id, position, length);
     } catch (const Error& error) {
       ++failures;
       switch (chunkFailureStep(error, failures, reopened)) {
@@ -106,10 +132,11 @@ Json runChunkedUpload(ChunkService& service, std::ostream& progress, int64_t siz
                                   reopened, kMaxSessionReopens);
           session = openSession(service, progress, size, pause);
           position = session.position;
+          accepted = 0;
           failures = 0;
           break;
         case ChunkStep::Resume:
-          position = int64Of(error.service().data()["current_size"]);
+          position = checkedPosition(error.service().data()["current_size"], size);
           progress << fmt::format("  resuming at byte {}\n", position);
           break;
         case ChunkStep::GiveUp:
@@ -123,7 +150,17 @@ Json runChunkedUpload(ChunkService& service, std::ostream& progress, int64_t siz
           break;
         }
       }
+      continue;
     }
+    if (data.is_object() && data.contains("file_uid")) {
+      progress << fmt::format("  uploaded {} (100%)\n", sizeText(size));
+      return data;
+    }
+    accepted += length;
+    position = nextPosition(data, position, length, size);
+    progress << fmt::format("  uploaded {} of {} ({})\n", sizeText(position), sizeText(size),
+                            percentText(position, size));
+    failures = 0;
   }
   throw apiError(200, 0, "the upload finished without a file_uid");
 }

@@ -16,6 +16,10 @@ namespace gantrix::net {
 inline constexpr int64_t kUploadChunkSize = int64_t{16} << 20;
 inline constexpr int kMaxSessionReopens = 3;
 inline constexpr int kMaxChunkFailures = 5;  // in a row, for one chunk
+// The most bytes sent in one session's accepted chunks, as a multiple of the
+// file's size: a service that keeps moving the position back would otherwise
+// be fed the file forever.
+inline constexpr int64_t kMaxSentPerSize = 3;
 
 // The two requests of a chunked upload. Each is one attempt: gives the
 // reply's data or throws its gantrix::Error.
@@ -45,6 +49,16 @@ ChunkStep chunkFailureStep(const Error& error, int failures, int reopened);
 
 // "bytes %d-%d/%d": the first and last byte of the chunk and the file's size.
 std::string contentRange(int64_t position, int64_t length, int64_t size);
+
+// A current_size from the service (a session, a chunk reply, a 4044 error's
+// data) as a position in a file of `size` bytes: a whole number from 0 to
+// size, null counting as 0. Throws the service error "the upload service
+// returned an invalid position N for a file of M bytes" for anything else.
+int64_t checkedPosition(const Json& value, int64_t size);
+
+// Throws a service error when a chunk of `length` bytes after `accepted`
+// would pass kMaxSentPerSize times `size`.
+void checkBytesSent(int64_t accepted, int64_t length, int64_t size);
 
 // The next chunk's length from `position`: 16 MiB, or what is left.
 int64_t chunkLength(int64_t position, int64_t size);

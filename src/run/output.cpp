@@ -3,8 +3,19 @@
 #include <ostream>
 
 #include "net/service_error.h"
+#include "text/terminal_text.h"
 
 namespace gantrix {
+
+std::string humanErrorText(const Error& error) {
+  const std::string& text = error.text();
+  const std::string& message = error.isService() ? error.service().message : std::string();
+  const size_t at = message.empty() ? std::string::npos : text.find(message);
+  if (at == std::string::npos) return terminalLines(text);
+  // The message is the service's: a line break in it is not one of ours.
+  return terminalLines(text.substr(0, at)) + terminalText(message) +
+         terminalLines(text.substr(at + message.size()));
+}
 
 void writeResult(std::ostream& out, const Json& value) {
   out << writeJSON(value, 2) << '\n';

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "text/float_text.h"
+#include "text/terminal_text.h"
 #include "text/utf8.h"
 
 namespace gantrix {
@@ -37,7 +38,7 @@ void appendObject(std::string& out, const Json& object) {
   for (const auto& [key, member] : members) {
     if (!first) out += ' ';
     first = false;
-    out.append(key);
+    out += terminalText(key);
     out += ':';
     appendValue(out, *member);
   }
@@ -47,7 +48,7 @@ void appendObject(std::string& out, const Json& object) {
 void appendValue(std::string& out, const Json& value) {
   switch (value.type()) {
     case Json::value_t::string:
-      out += value.get_ref<const std::string&>();
+      out += terminalText(value.get_ref<const std::string&>());
       break;
     case Json::value_t::boolean:
       out += value.get<bool>() ? "true" : "false";

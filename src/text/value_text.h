@@ -10,10 +10,12 @@
 
 namespace gantrix {
 
-// The generic value text: a string bare, true/false, null as "<nil>", a number
-// as the shortest decimal that reads back to the same double (exponent form
-// "1e+06" when the decimal exponent is below -4 or at least 6), an array as
-// "[a b c]", an object as "map[k:v k2:v2]" in sorted key order.
+// The generic value text, for human output only: a string bare (with its
+// control characters escaped by terminalText, as values come from outside),
+// true/false, null as "<nil>", a number as the shortest decimal that reads
+// back to the same double (exponent form "1e+06" when the decimal exponent is
+// below -4 or at least 6), an array as "[a b c]", an object as
+// "map[k:v k2:v2]" in sorted key order.
 std::string valueText(const Json& value);
 
 // A double as valueText prints it.

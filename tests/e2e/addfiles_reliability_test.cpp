@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -128,6 +129,59 @@ TEST_F(AddfilesReliabilityTest, GiveUpPathsFailWithTheirExitCode) {
     EXPECT_THAT(result.err, testing::StartsWith(c.error));
     EXPECT_THAT(result.out, testing::Not(HasSubstr("Upload completed successfully")));
     EXPECT_EQ(requestsTo(kSessionsPath).size(), c.sessions);
+    EXPECT_TRUE(storedFile().is_null()) << "a file was recorded";
+  }
+}
+
+// Positions no file has, scripted into the replies: the run fails with a
+// service error before any chunk starts there, and a service that never lets
+// the position advance is not fed the file forever.
+TEST_F(AddfilesReliabilityTest, PositionsOutsideTheFileEndTheUpload) {
+  struct Case {
+    const char* name;
+    const char* path;
+    Json rule;
+    std::string error;
+    std::vector<std::string> ranges;  // the chunks sent, in order
+  };
+  const Case cases[] = {
+      {"chunk replies stay at 0 forever",
+       kFilesPath,
+       {{"reply_data", {{"current_size", 0}}}, {"times", 0}},
+       "Error: API error: the upload service kept asking for bytes it already had; stopped "
+       "after 201326592 bytes were sent for a file of ",
+       std::vector<std::string>(12, "bytes 0-16777215/")},
+      {"a 4044 at -5",
+       kFilesPath,
+       {{"skip", 1}, {"status", 409}, {"code", 4044}, {"data", {{"current_size", -5}}}},
+       "Error: API error: the upload service returned an invalid position -5 for a file of ",
+       {"bytes 0-16777215/", "bytes 16777216-33554431/"}},
+      {"a session at INT64_MIN",
+       kSessionsPath,
+       {{"reply_data",
+         {{"session_id", "s-1"}, {"current_size", std::numeric_limits<int64_t>::min()}}}},
+       "Error: API error: the upload service returned an invalid position "
+       "-9223372036854775808 for a file of ",
+       {}},
+  };
+  largeBuild(64 * kMiB + 1);  // five chunks
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.clearFaults();
+    store.clearRequests();
+    Json rule = c.rule;
+    rule["path"] = c.path;
+    store.addFault(rule);
+    RunResult result = addfiles();
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_THAT(result.err, testing::StartsWith(c.error));
+    EXPECT_THAT(result.err, testing::EndsWith(" bytes\n"));
+    std::vector<std::string> ranges;
+    for (const Json& request : requestsTo(kFilesPath)) {
+      std::string range = request["headers"].value("content-range", "");
+      ranges.push_back(range.substr(0, range.find('/') + 1));
+    }
+    EXPECT_EQ(ranges, c.ranges);
     EXPECT_TRUE(storedFile().is_null()) << "a file was recorded";
   }
 }

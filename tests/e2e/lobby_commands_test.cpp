@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -106,6 +107,9 @@ TEST_F(LobbyTest, DirectoriesThatAreNotPacksSendNothing) {
   dir.write("pack/a.lua", "--");
   dir.write("pack/notes.txt", "todo");
   std::filesystem::create_directories(dir.path() / "empty/sub");
+  // Reading a FIFO would wait for a writer that never comes.
+  dir.write("special/a.lua", "--");
+  ASSERT_EQ(mkfifo((dir.path() / "special/b.lua").c_str(), 0600), 0);
   struct Case {
     const char* dir;
     const char* err;
@@ -113,6 +117,7 @@ TEST_F(LobbyTest, DirectoriesThatAreNotPacksSendNothing) {
   const Case cases[] = {
       {"pack", "Error: lobby packs are Luau only; refused pack/notes.txt\n"},
       {"empty/", "Error: no .lua files under empty/\n"},
+      {"special", "Error: failed to pack special/b.lua: not a regular file\n"},
   };
   for (const Case& c : cases) {
     RunResult result = run({"lobby", "publish", "--dir", c.dir});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <sstream>
 #include <variant>
 #include <vector>
@@ -220,6 +221,80 @@ TEST(ChunkLoopTest, AnAcceptedChunkResetsTheFailureCount) {
   EXPECT_EQ(run.upload(2 * C), done());
   EXPECT_EQ(run.pauses, (std::vector<seconds>{seconds(1), seconds(2), seconds(1), seconds(2),
                                               seconds(4), seconds(8)}));
+}
+
+// A current_size outside the file, from any of the three places it comes
+// from, ends the upload before a chunk is sent from it: no arithmetic may
+// run on it (INT64_MIN overflowed the range) and no chunk may start there.
+TEST(ChunkLoopTest, RejectsPositionsOutsideTheFile) {
+  const int64_t size = 2 * C;
+  auto wrongPlace = [](Json place) {
+    return apiError(409, 4044, "wrong position", {{"current_size", std::move(place)}});
+  };
+  struct Case {
+    const char* name;
+    Json session;
+    std::deque<Outcome> chunks;
+    const char* shown;
+    size_t calls;
+  };
+  const Case cases[] = {
+      {"session at -5", session("s1", -5), {}, "-5", 1},
+      {"session at INT64_MIN",
+       {{"session_id", "s1"}, {"current_size", std::numeric_limits<int64_t>::min()}},
+       {},
+       "-9223372036854775808",
+       1},
+      {"session past the end", session("s1", size + 1), {}, "33554433", 1},
+      {"chunk reply at -5", session("s1"), {at(-5)}, "-5", 2},
+      {"chunk reply at -1e300", session("s1"), {Json{{"current_size", -1e300}}}, "-1e+300", 2},
+      {"chunk reply at INT64_MIN as text",
+       session("s1"),
+       {Json{{"current_size", "-9223372036854775808"}}},
+       "-9223372036854775808",
+       2},
+      {"chunk reply at 1e300", session("s1"), {Json{{"current_size", 1e300}}}, "1e+300", 2},
+      {"4044 at -5", session("s1"), {wrongPlace(-5)}, "-5", 2},
+      {"4044 at INT64_MIN",
+       session("s1"),
+       {wrongPlace(std::numeric_limits<int64_t>::min())},
+       "-9223372036854775808",
+       2},
+      {"4044 past the end", session("s1"), {at(C), wrongPlace(size + 1)}, "33554433", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UploadRun run;
+    run.service.sessions = {c.session};
+    run.service.chunks = c.chunks;
+    Error error = run.failure(size);
+    EXPECT_EQ(error.text(), std::string("API error: the upload service returned an invalid "
+                                        "position ") +
+                                c.shown + " for a file of 33554432 bytes");
+    EXPECT_EQ(exitCode(error), 2);
+    EXPECT_EQ(run.service.calls.size(), c.calls);
+  }
+}
+
+// A service that takes every chunk but keeps pointing back to the start gets
+// at most three times the file within one session; a new session may take it
+// again.
+TEST(ChunkLoopTest, StopsFeedingAServiceThatKeepsMovingBack) {
+  const int64_t size = 2 * C;
+  UploadRun run;
+  run.service.sessions = {session("s1"), session("s2")};
+  run.service.chunks = {at(0), at(0), at(0),
+                        apiError(404, 4045, "gone")};  // 3C taken, then reopened
+  for (int i = 0; i < 10; ++i) run.service.chunks.push_back(at(0));
+  Error error = run.failure(size);
+  EXPECT_EQ(error.text(),
+            "API error: the upload service kept asking for bytes it already had; stopped after "
+            "100663296 bytes were sent for a file of 33554432 bytes");
+  EXPECT_EQ(exitCode(error), 2);
+  // Four chunks in the first session (the fourth meets the expiry), six in
+  // the second: 6 * 16 MiB is three times the file.
+  EXPECT_EQ(run.service.calls.size(), 1u + 4u + 1u + 6u);
+  EXPECT_EQ(run.service.calls.back(), chunk("s2", 0, C));
 }
 
 // What one failure leads to, given the failures of this chunk (this one

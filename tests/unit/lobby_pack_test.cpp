@@ -1,9 +1,11 @@
 // Which files make a lobby pack, in which order, and the limits of its
 // archive format.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,37 @@ TEST_F(LobbyPackTest, NothingToPackIsRefusedWithTheDirectoryAsTyped) {
   EXPECT_EQ(refusal(typed), "no .lua files under " + typed);
   dir.write("a.lua", "--");
   EXPECT_EQ(refusal(root() + "/a.lua"), root() + "/a.lua is not a directory");
+}
+
+// A script that is not a regular file would block the read (a FIFO) or never
+// end (a device): the pack is refused while listing, before anything is read.
+TEST_F(LobbyPackTest, ScriptsThatAreNotRegularFilesRefuseThePack) {
+  namespace fs = std::filesystem;
+  dir.write("pack/a.lua", "--");
+  const fs::path pack = dir.path() / "pack";
+  ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  fs::create_directories(dir.path() / "folder");
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"fifo.lua", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+      {"to-fifo.lua", [&](const fs::path& at) { fs::create_symlink(dir.path() / "fifo", at); }},
+      {"device.lua", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+      {"folder.lua", [&](const fs::path& at) { fs::create_symlink(dir.path() / "folder", at); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path entry = pack / "sub" / c.name;
+    fs::create_directories(entry.parent_path());
+    c.make(entry);
+    EXPECT_EQ(refusal(pack.string()), "failed to pack " + entry.string() + ": not a regular file");
+    fs::remove(entry);
+  }
+  // A link to a regular script is packed as the script.
+  fs::create_symlink(pack / "a.lua", pack / "b.lua");
+  EXPECT_EQ(names(pack.string()), (std::vector<std::string>{"a.lua", "b.lua"}));
 }
 
 TEST_F(LobbyPackTest, PackIsMeasuredThenWrittenAndChangesBetweenAreCaught) {

@@ -4,8 +4,10 @@
 #include <sys/statvfs.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -181,6 +183,40 @@ TEST_F(ZipArchiveTest, SameBytesWhateverTheNumberOfThreads) {
   EXPECT_LT(mixedCompressed, static_cast<int64_t>(2 * block + block / 2));
   // Data that never shrinks costs only the stored blocks' headers.
   EXPECT_EQ(entries[5]["compressed"], 2 * storedSize(block) + storedSize(block / 3));
+}
+
+// Each deflate thread has its own stack at an address of the system's choice,
+// and which thread takes which block changes from run to run. Packing one
+// input again and again on more threads than there are cores must still give
+// one archive: every entry's first block and every sampled block of a large
+// entry start a compressor stream, where the bytes once depended on where the
+// stream lived.
+TEST_F(ZipArchiveTest, RepeatedPacksOnMoreThreadsThanCoresAreIdentical) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 24; ++i) {
+    files.push_back(dir.write("build/text-" + std::to_string(i) + ".txt",
+                              textBytes(3000 + 997 * static_cast<size_t>(i), 100 + i)));
+    setTimes(files.back(), 1600000000);
+  }
+  // Openings that come back once, with every value of the third byte: the
+  // entries whose first match once hung on the stream's address.
+  const std::string filler = incompressibleBytes(300, 300);
+  for (int value = 0; value < 256; ++value) {
+    const std::string head = "QZ" + std::string(1, static_cast<char>(value)) + "Kopening-bytes";
+    files.push_back(dir.write("build/opening-" + std::to_string(value), head + filler + head));
+    setTimes(files.back(), 1600000000);
+  }
+  files.push_back(dir.write("build/mixed.pak", textBytes(kDeflateBlockSize, 200) +
+                                                   incompressibleBytes(kDeflateBlockSize / 2, 201) +
+                                                   textBytes(kDeflateBlockSize / 3, 202)));
+  setTimes(files.back(), 1600000000);
+  const unsigned threads = 2 * std::max(1u, std::thread::hardware_concurrency()) + 1;
+  const ZipSummary first = createZip(dir / "pack-0.zip", files, {.deflateThreads = threads});
+  for (int run = 1; run < 8; ++run) {
+    const ZipSummary again = createZip(dir / ("pack-" + std::to_string(run) + ".zip"), files,
+                                       {.deflateThreads = threads});
+    EXPECT_EQ(again.sha256, first.sha256) << "run " << run;
+  }
 }
 
 // A failed write surfaces from the writer thread as a failure to copy the
