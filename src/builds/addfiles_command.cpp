@@ -14,6 +14,7 @@
 #include "manifest/manifest_files.h"
 #include "net/upload_session.h"
 #include "run/credentials.h"
+#include "run/send_meter.h"
 #include "store/platform_choices.h"
 #include "store/platforms.h"
 #include "symbols/symbol_files.h"
@@ -46,6 +47,7 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
   std::string buildID = buildIDOf(build);
   printBuildIDs(progress, build, asset.os, asset.arch, asset.channel);
   progress << "Uploading file...\n";
+  SendMeter meter(context.liveLine(), client, "uploading");
   Json reply = net::uploadBuildFile(client, progress,
                                     {.path = archivePath,
                                      .size = summary.size,
@@ -105,7 +107,7 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
 
   TempFile archive = createArchiveFile();
   progress << "Creating zip file...\n";
-  ZipSummary summary = packBuildFiles(archive, files);
+  ZipSummary summary = packBuildFiles(archive, files, context.liveLine());
   // The checksum was worked out while the archive was written.
   progress << "Calculating checksum...\n";
   progress << fmt::format("Checksum: {} ({})\n", summary.sha256, sizeText(summary.size));
@@ -113,7 +115,7 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
   BuildResult result = uploadArchive(context, client, asset, archive.path(), summary);
   archive.remove();  // before the symbols: a build archive can take gigabytes
   if (!asset.symbols.empty()) {
-    Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols);
+    Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols, context.liveLine());
     result.symbols = int64Of(member(reply, "count"));
     progress << fmt::format("Uploaded {} symbol file(s).\n", result.symbols);
   }

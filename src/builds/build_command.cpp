@@ -122,7 +122,8 @@ void processBuild(Context& context, net::Client& client, ParsedConfig& config) {
   for (const PlatformSpec& platform : platforms)
     results.push_back(createBuild(context, client, asset, platform));
   if (!asset.symbols.empty()) {
-    Json reply = uploadSymbols(client, context.progress(), results.front().buildID, asset.symbols);
+    Json reply = uploadSymbols(client, context.progress(), results.front().buildID, asset.symbols,
+                               context.liveLine());
     results.front().symbols = int64Of(member(reply, "count"));
     context.progress() << fmt::format("Uploaded {} symbol file(s).\n", results.front().symbols);
   }

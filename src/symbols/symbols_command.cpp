@@ -15,7 +15,8 @@ void runSymbols(Context& context) {
   std::string buildID = context.options().text("build-id");
   // Credentials first: a missing key is reported before the uid or the path.
   net::Client client = deployClient(context);
-  Json data = uploadSymbols(client, context.progress(), buildID, context.args().at(0));
+  Json data =
+      uploadSymbols(client, context.progress(), buildID, context.args().at(0), context.liveLine());
   int64_t count = int64Of(member(data, "count"));
   context.progress() << fmt::format("Uploaded {} symbol file(s).\n", count);
   if (!context.json()) return;
