@@ -1,5 +1,6 @@
 #include "builds/addfiles_command.h"
 
+#include <optional>
 #include <ostream>
 
 #include <fmt/format.h>
@@ -8,6 +9,7 @@
 #include "builds/build_archive.h"
 #include "builds/build_ids.h"
 #include "builds/platform_build.h"
+#include "builds/unchanged_file.h"
 #include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/asset_validation.h"
@@ -46,20 +48,29 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
   Json build = platformBuild(client, asset, progress);
   std::string buildID = buildIDOf(build);
   printBuildIDs(progress, build, asset.os, asset.arch, asset.channel);
-  progress << "Uploading file...\n";
-  SendMeter meter(context.liveLine(), client, "uploading");
-  Json reply = net::uploadBuildFile(client, progress,
-                                    {.path = archivePath,
-                                     .size = summary.size,
-                                     .checksum = summary.sha256,
-                                     .buildID = buildID,
-                                     .os = asset.os,
-                                     .arch = asset.arch,
-                                     .channel = asset.channel,
-                                     .app = appID(asset.app)});
-  std::string fileUID = textOf(reply, "file_uid");
-  progress << fmt::format("File uploaded. File UID: {}, status: {}\n", fileUID,
-                          textOf(reply, "status"));
+  std::optional<Json> held;
+  if (context.options().boolean("skip-unchanged")) held = heldFile(build, summary.sha256);
+  std::string fileUID;
+  if (held) {
+    fileUID = textOf(*held, "file_uid");
+    progress << fmt::format("The build already holds this file; nothing uploaded. File UID: {}\n",
+                            fileUID);
+  } else {
+    progress << "Uploading file...\n";
+    SendMeter meter(context.liveLine(), client, "uploading");
+    Json reply = net::uploadBuildFile(client, progress,
+                                      {.path = archivePath,
+                                       .size = summary.size,
+                                       .checksum = summary.sha256,
+                                       .buildID = buildID,
+                                       .os = asset.os,
+                                       .arch = asset.arch,
+                                       .channel = asset.channel,
+                                       .app = appID(asset.app)});
+    fileUID = textOf(reply, "file_uid");
+    progress << fmt::format("File uploaded. File UID: {}, status: {}\n", fileUID,
+                            textOf(reply, "status"));
+  }
   return {.buildID = buildID,
           .appID = textOf(build, "app_id"),
           .app = appID(asset.app),
@@ -67,7 +78,8 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
           .arch = asset.arch,
           .channel = asset.channel,
           .fileUID = fileUID,
-          .checksum = summary.sha256};
+          .checksum = summary.sha256,
+          .skipped = held.has_value()};
 }
 
 void applyOptions(const cli::OptionValues& options, FilesAsset& asset) {
@@ -159,7 +171,11 @@ cli::Command addfilesCommand() {
                    .help = "Korvane/Godot engine version, like 4.3 or 4.3.0-beta.2"},
                   {.name = "symbols",
                    .help = "Breakpad symbols to upload for the build: a .sym file, a directory "
-                           "of .sym files, or a .zip"}},
+                           "of .sym files, or a .zip"},
+                  {.name = "skip-unchanged",
+                   .type = cli::OptionType::Bool,
+                   .help = "Upload nothing when the build already holds a file with the same "
+                           "checksum"}},
       .args = cli::noArgs(),
       .run = handler(runAddfiles)};
   addAppFlags(command);
