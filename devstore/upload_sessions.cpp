@@ -6,6 +6,13 @@
 
 namespace devstore {
 
+bool sameUpload(const UploadTarget& a, const UploadTarget& b) {
+  // The file name is left out: a client names its temporary archive anew on
+  // every run, and a rerun of the same bytes must still find its session.
+  return a.buildID == b.buildID && a.os == b.os && a.arch == b.arch && a.channel == b.channel &&
+         a.app == b.app && a.checksum == b.checksum && a.totalSize == b.totalSize;
+}
+
 void UploadSessions::dropExpiredLocked(Clock::time_point now) {
   for (auto entry = sessions_.begin(); entry != sessions_.end();) {
     if (now - entry->second.touched > ttl_) {
@@ -24,7 +31,7 @@ std::optional<std::string> UploadSessions::open(const UploadTarget& target) {
   auto session = std::make_shared<UploadSession>();
   session->target = target;
   auto same = std::find_if(sessions_.begin(), sessions_.end(), [&](const auto& entry) {
-    return entry.second.session->target == target;
+    return sameUpload(entry.second.session->target, target);
   });
   if (same != sessions_.end()) {
     UploadSession& old = *same->second.session;

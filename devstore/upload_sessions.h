@@ -32,6 +32,10 @@ struct UploadTarget {
   bool operator==(const UploadTarget&) const = default;
 };
 
+// Whether two openings are for the same upload: the same build and platform
+// and the same bytes (checksum and size), whatever the file is called.
+bool sameUpload(const UploadTarget& a, const UploadTarget& b);
+
 struct UploadSession {
   std::mutex mutex;  // one chunk at a time
   UploadTarget target;
@@ -49,9 +53,9 @@ class UploadSessions {
   UploadSessions(std::chrono::seconds ttl, size_t maxOpen) : ttl_(ttl), maxOpen_(maxOpen) {}
 
   // A new session id for the target, or nothing when too many are open. A
-  // live session for the same target hands its bytes to the new one (which
-  // then starts past 0) and its own id stops working, as after a restart of
-  // the client.
+  // live session for the same upload (sameUpload) hands its bytes to the new
+  // one (which then starts past 0) and its own id stops working, as after a
+  // restart of the client.
   std::optional<std::string> open(const UploadTarget& target);
   // The live session of that id, or nullptr (unknown, expired, closed).
   std::shared_ptr<UploadSession> find(const std::string& id);

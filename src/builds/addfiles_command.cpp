@@ -1,5 +1,6 @@
 #include "builds/addfiles_command.h"
 
+#include <optional>
 #include <ostream>
 
 #include <fmt/format.h>
@@ -8,12 +9,14 @@
 #include "builds/build_archive.h"
 #include "builds/build_ids.h"
 #include "builds/platform_build.h"
+#include "builds/unchanged_file.h"
 #include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/asset_validation.h"
 #include "manifest/manifest_files.h"
 #include "net/upload_session.h"
 #include "run/credentials.h"
+#include "run/send_meter.h"
 #include "store/platform_choices.h"
 #include "store/platforms.h"
 #include "symbols/symbol_files.h"
@@ -46,20 +49,30 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
   Json build = platformBuild(client, asset, progress);
   std::string buildID = buildIDOf(build);
   printBuildIDs(progress, build, asset.os, asset.arch, asset.channel);
-  progress << "Uploading file...\n";
-  Json reply = net::uploadBuildFile(client, progress,
-                                    {.path = archivePath,
-                                     .size = summary.size,
-                                     .checksum = summary.sha256,
-                                     .buildID = buildID,
-                                     .os = asset.os,
-                                     .arch = asset.arch,
-                                     .channel = asset.channel,
-                                     .app = appID(asset.app)},
-                                    context.retryPause());
-  std::string fileUID = textOf(reply, "file_uid");
-  progress << fmt::format("File uploaded. File UID: {}, status: {}\n", terminalText(fileUID),
-                          terminalText(textOf(reply, "status")));
+  std::optional<Json> held;
+  if (context.options().boolean("skip-unchanged")) held = heldFile(build, summary.sha256);
+  std::string fileUID;
+  if (held) {
+    fileUID = textOf(*held, "file_uid");
+    progress << fmt::format("The build already holds this file; nothing uploaded. File UID: {}\n",
+                            terminalText(fileUID));
+  } else {
+    progress << "Uploading file...\n";
+    SendMeter meter(context.liveLine(), client, "uploading");
+    Json reply = net::uploadBuildFile(client, progress,
+                                      {.path = archivePath,
+                                       .size = summary.size,
+                                       .checksum = summary.sha256,
+                                       .buildID = buildID,
+                                       .os = asset.os,
+                                       .arch = asset.arch,
+                                       .channel = asset.channel,
+                                       .app = appID(asset.app)},
+                                      context.retryPause());
+    fileUID = textOf(reply, "file_uid");
+    progress << fmt::format("File uploaded. File UID: {}, status: {}\n", terminalText(fileUID),
+                            terminalText(textOf(reply, "status")));
+  }
   return {.buildID = buildID,
           .appID = textOf(build, "app_id"),
           .app = appID(asset.app),
@@ -67,7 +80,8 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
           .arch = asset.arch,
           .channel = asset.channel,
           .fileUID = fileUID,
-          .checksum = summary.sha256};
+          .checksum = summary.sha256,
+          .skipped = held.has_value()};
 }
 
 void applyOptions(const cli::OptionValues& options, FilesAsset& asset) {
@@ -107,7 +121,7 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
 
   TempFile archive = createArchiveFile();
   progress << "Creating zip file...\n";
-  ZipSummary summary = packBuildFiles(archive, files);
+  ZipSummary summary = packBuildFiles(archive, files, context.liveLine());
   // The checksum was worked out while the archive was written.
   progress << "Calculating checksum...\n";
   progress << fmt::format("Checksum: {} ({})\n", summary.sha256, sizeText(summary.size));
@@ -115,8 +129,8 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
   BuildResult result = uploadArchive(context, client, asset, archive.path(), summary);
   archive.remove();  // before the symbols: a build archive can take gigabytes
   if (!asset.symbols.empty()) {
-    Json reply =
-        uploadSymbols(client, progress, result.buildID, asset.symbols, context.retryPause());
+    Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols,
+                               context.retryPause(), context.liveLine());
     result.symbols = int64Of(member(reply, "count"));
     progress << fmt::format("Uploaded {} symbol file(s).\n", result.symbols);
   }
@@ -160,7 +174,11 @@ cli::Command addfilesCommand() {
                    .help = "Korvane/Godot engine version, like 4.3 or 4.3.0-beta.2"},
                   {.name = "symbols",
                    .help = "Breakpad symbols to upload for the build: a .sym file, a directory "
-                           "of .sym files, or a .zip"}},
+                           "of .sym files, or a .zip"},
+                  {.name = "skip-unchanged",
+                   .type = cli::OptionType::Bool,
+                   .help = "Upload nothing when the build already holds a file with the same "
+                           "checksum"}},
       .args = cli::noArgs(),
       .run = handler(runAddfiles)};
   addAppFlags(command);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "builds/archive_watch.h"
 #include "core/error.h"
 #include "text/value_text.h"
 
@@ -21,9 +22,12 @@ TempFile createArchiveFile() {
   return TempFile::create("gantrix_upload_*.zip", nanosecondsNow);
 }
 
-ZipSummary packBuildFiles(TempFile& archive, const std::vector<std::string>& files) {
+ZipSummary packBuildFiles(TempFile& archive, const std::vector<std::string>& files,
+                          LiveLine* live) {
   ZipSummary summary;
   try {
+    TransferMeter meter(live, "zipping and checksumming", live ? inputBytes(files) : 0);
+    ArchiveWatch watch(archive.file(), meter);
     summary = createZip(archive.file(), files);
   } catch (const Error& error) {
     throw usageError("failed to create zip: " + error.text());

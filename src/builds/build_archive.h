@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/create_zip.h"
+#include "run/live_line.h"
 #include "sys/temp_file.h"
 
 namespace gantrix {
@@ -20,6 +21,8 @@ TempFile createArchiveFile();
 // Packs `files` into `archive` and closes it. Throws the usage errors
 // "failed to create zip: %v" and "the zipped files are %s; a build file can
 // be at most 5 GB"; the caller's TempFile still removes the file.
-ZipSummary packBuildFiles(TempFile& archive, const std::vector<std::string>& files);
+// With a live line, shows the archive growing while it is packed.
+ZipSummary packBuildFiles(TempFile& archive, const std::vector<std::string>& files,
+                          LiveLine* live = nullptr);
 
 }  // namespace gantrix

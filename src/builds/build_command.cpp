@@ -123,7 +123,7 @@ void processBuild(Context& context, net::Client& client, ParsedConfig& config) {
     results.push_back(createBuild(context, client, asset, platform));
   if (!asset.symbols.empty()) {
     Json reply = uploadSymbols(client, context.progress(), results.front().buildID, asset.symbols,
-                               context.retryPause());
+                               context.retryPause(), context.liveLine());
     results.front().symbols = int64Of(member(reply, "count"));
     context.progress() << fmt::format("Uploaded {} symbol file(s).\n", results.front().symbols);
   }

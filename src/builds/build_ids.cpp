@@ -22,6 +22,7 @@ Json buildResultJSON(const BuildResult& result) {
   if (result.symbols != 0) json["symbols"] = result.symbols;
   text("file_uid", result.fileUID);
   text("checksum", result.checksum);
+  if (result.skipped) json["skipped"] = true;
   return json;
 }
 

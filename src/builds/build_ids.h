@@ -22,6 +22,7 @@ struct BuildResult {
   int64_t symbols = 0;
   std::string fileUID;
   std::string checksum;
+  bool skipped = false;  // the build already held the file: nothing was uploaded
 };
 
 // The record in declared order; members other than build_id only when set.

@@ -13,13 +13,26 @@
 namespace gantrix {
 namespace {
 
-// The text as a Config; a reader failure becomes the error that `error` makes.
-Config parseConfig(const std::string& text, Error (*error)(std::string)) {
+// The text as a YAML tree; a reader failure becomes the error that `error` makes.
+YAMLValue parseTree(const std::string& text, Error (*error)(std::string)) {
   try {
-    return configFromYAML(readYAML(text));
+    return readYAML(text);
   } catch (const Error& failure) {
     throw error(std::string("failed to parse YAML: ") + failure.what());
   }
+}
+
+// The tree as a Config, failing as parseTree does.
+Config configOf(const YAMLValue& tree, Error (*error)(std::string)) {
+  try {
+    return configFromYAML(tree);
+  } catch (const YAMLError& failure) {
+    throw error(std::string("failed to parse YAML: ") + failure.what());
+  }
+}
+
+Config parseConfig(const std::string& text, Error (*error)(std::string)) {
+  return configOf(parseTree(text, error), error);
 }
 
 }  // namespace
@@ -31,7 +44,10 @@ ParsedConfig parseYAML(const std::string& path, std::ostream& warnings) {
   } catch (const Error& error) {
     throw usageError(fmt::format("failed to read {}: {}", path, error.what()));
   }
-  Config config = parseConfig(text, usageError);
+  YAMLValue tree = parseTree(text, usageError);
+  Config config = configOf(tree, usageError);
+  // A misspelt key would otherwise be dropped without a word.
+  warnUnknownKeys(tree, path, warnings);
   if (config.spec != "build" && config.spec != "addfiles")
     throw usageError(fmt::format("invalid spec: {} (expected 'build' or 'addfiles')", config.spec));
   return getParser(config.spec, config.version).parseAsset(config.asset, warnings);

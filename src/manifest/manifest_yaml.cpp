@@ -1,6 +1,10 @@
 #include "manifest/manifest_yaml.h"
 
+#include <fmt/format.h>
+
+#include "cli/suggestions.h"
 #include "manifest/record_codec.h"
+#include "text/value_text.h"
 
 namespace gantrix {
 
@@ -102,6 +106,38 @@ BuildAsset buildAssetFromYAML(const YAMLValue& value) {
 }
 FilesAsset filesAssetFromYAML(const YAMLValue& value) {
   return filesAssetCodec().read(value);
+}
+
+std::string closestKey(const std::string& typed, const std::vector<std::string>& known) {
+  std::string best;
+  size_t bestDistance = 3;
+  for (const std::string& key : known) {
+    size_t distance = cli::editDistance(typed, key);
+    if (distance < bestDistance && distance * 2 <= typed.size()) {
+      best = key;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+void warnUnknownKeys(const YAMLValue& manifest, const std::string& file, std::ostream& warnings) {
+  UnknownKeys found;
+  configCodec().findUnknownKeys(manifest, found);
+  const YAMLValue* spec = manifest.kind == YAMLKind::Mapping ? manifest.find("spec") : nullptr;
+  const YAMLValue* asset = manifest.kind == YAMLKind::Mapping ? manifest.find("asset") : nullptr;
+  if (spec != nullptr && asset != nullptr && spec->isScalar()) {
+    if (spec->text == "build") buildAssetCodec().findUnknownKeys(*asset, found);
+    if (spec->text == "addfiles") filesAssetCodec().findUnknownKeys(*asset, found);
+  }
+  for (const UnknownKey& unknown : found) {
+    std::string line =
+        fmt::format("Warning: {}:{}: unknown key {}", file, unknown.line, quoted(unknown.key));
+    std::string suggestion = closestKey(unknown.key, unknown.known);
+    if (!suggestion.empty()) line += fmt::format(" (did you mean {}?)", quoted(suggestion));
+    warnings << line << '\n';
+  }
+  warnings.flush();
 }
 
 YAMLValue toYAML(const Config& config) {

@@ -16,6 +16,15 @@ namespace gantrix {
 // Whether an empty field is written (as "", [] or {}) or left out.
 enum class Presence { Always, Optional };
 
+// A key that no field of its record names, with the record's own keys to
+// compare it with.
+struct UnknownKey {
+  int line = 0;
+  std::string key;
+  std::vector<std::string> known;
+};
+using UnknownKeys = std::vector<UnknownKey>;
+
 // A type error: the value at this place is not what the record needs.
 [[noreturn]] void wrongKind(const YAMLValue& value, std::string_view expected);
 
@@ -31,7 +40,7 @@ class RecordCodec {
   // A field read and written by the given functions; a writer that gives
   // nothing leaves the key out.
   RecordCodec& field(std::string key, Reader read, Writer write) {
-    fields_.push_back({std::move(key), std::move(read), std::move(write)});
+    fields_.push_back({std::move(key), std::move(read), std::move(write), {}});
     return *this;
   }
 
@@ -59,16 +68,19 @@ class RecordCodec {
   template <class T>
   RecordCodec& record(std::string key, std::optional<T> R::*member, const RecordCodec<T>& codec) {
     return field(
-        std::move(key),
-        [member, &codec](const YAMLValue& value, R& record) {
-          if (value.isNull())
-            record.*member = std::nullopt;
-          else
-            record.*member = codec.read(value);
-        },
-        [member, &codec](const R& record) -> std::optional<YAMLValue> {
-          if (!(record.*member)) return std::nullopt;
-          return codec.write(*(record.*member));
+               std::move(key),
+               [member, &codec](const YAMLValue& value, R& record) {
+                 if (value.isNull())
+                   record.*member = std::nullopt;
+                 else
+                   record.*member = codec.read(value);
+               },
+               [member, &codec](const R& record) -> std::optional<YAMLValue> {
+                 if (!(record.*member)) return std::nullopt;
+                 return codec.write(*(record.*member));
+               })
+        .nested([&codec](const YAMLValue& value, UnknownKeys& found) {
+          codec.findUnknownKeys(value, found);
         });
   }
 
@@ -76,14 +88,18 @@ class RecordCodec {
   RecordCodec& records(std::string key, std::vector<T> R::*member, const RecordCodec<T>& codec,
                        Presence presence) {
     return field(
-        std::move(key),
-        [member, &codec](const YAMLValue& value, R& record) {
-          record.*member =
-              readList<T>(value, [&codec](const YAMLValue& item) { return codec.read(item); });
-        },
-        [member, presence, &codec](const R& record) -> std::optional<YAMLValue> {
-          return writeList(record.*member, presence,
-                           [&codec](const T& item) { return codec.write(item); });
+               std::move(key),
+               [member, &codec](const YAMLValue& value, R& record) {
+                 record.*member = readList<T>(
+                     value, [&codec](const YAMLValue& item) { return codec.read(item); });
+               },
+               [member, presence, &codec](const R& record) -> std::optional<YAMLValue> {
+                 return writeList(record.*member, presence,
+                                  [&codec](const T& item) { return codec.write(item); });
+               })
+        .nested([&codec](const YAMLValue& value, UnknownKeys& found) {
+          if (value.kind != YAMLKind::Sequence) return;
+          for (const YAMLValue& item : value.items) codec.findUnknownKeys(item, found);
         });
   }
 
@@ -100,6 +116,20 @@ class RecordCodec {
     return record;
   }
 
+  // The keys of `value` (and of the records nested in it) that no field
+  // names, in document order. Values of the wrong kind are left to read().
+  void findUnknownKeys(const YAMLValue& value, UnknownKeys& found) const {
+    if (value.kind != YAMLKind::Mapping) return;
+    for (const auto& [key, member] : value.members) {
+      if (key.kind != YAMLKind::String) continue;
+      const Field* field = fieldNamed(key.text);
+      if (field == nullptr)
+        found.push_back({key.line, key.text, keys()});
+      else if (field->checkNested)
+        field->checkNested(member, found);
+    }
+  }
+
   YAMLValue write(const R& record) const {
     YAMLValue mapping = YAMLValue::mapping();
     for (const Field& field : fields_)
@@ -109,11 +139,30 @@ class RecordCodec {
   }
 
  private:
+  using NestedCheck = std::function<void(const YAMLValue&, UnknownKeys&)>;
   struct Field {
     std::string key;
     Reader read;
     Writer write;
+    NestedCheck checkNested;  // for a field that holds records
   };
+
+  RecordCodec& nested(NestedCheck check) {
+    fields_.back().checkNested = std::move(check);
+    return *this;
+  }
+
+  const Field* fieldNamed(const std::string& key) const {
+    for (const Field& field : fields_)
+      if (field.key == key) return &field;
+    return nullptr;
+  }
+
+  std::vector<std::string> keys() const {
+    std::vector<std::string> names;
+    for (const Field& field : fields_) names.push_back(field.key);
+    return names;
+  }
 
   template <class T, class ReadItem>
   static std::vector<T> readList(const YAMLValue& value, ReadItem readItem) {

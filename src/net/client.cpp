@@ -73,6 +73,30 @@ Headers requestHeaders(const std::string& accessToken, const std::string& secret
   return headers;
 }
 
+// A body that reports how much of it the transport has read: with libcurl's
+// small send buffer, that is what has gone out.
+class CountedBody final : public BodySource {
+ public:
+  CountedBody(BodySource& inner, const SendProgress& report) : inner_(inner), report_(report) {}
+  int64_t size() const override { return inner_.size(); }
+  size_t read(char* buffer, size_t capacity) override {
+    size_t count = inner_.read(buffer, capacity);
+    read_ += static_cast<int64_t>(count);
+    report_(read_, inner_.size());
+    return count;
+  }
+  void rewind() override {
+    inner_.rewind();
+    read_ = 0;
+    report_(0, inner_.size());
+  }
+
+ private:
+  BodySource& inner_;
+  const SendProgress& report_;
+  int64_t read_ = 0;
+};
+
 }  // namespace
 
 struct Client::Impl {
@@ -81,6 +105,7 @@ struct Client::Impl {
   std::string accessToken;
   std::string secretKey;
   Connection connection;
+  SendProgress sendProgress;
 
   // The failure as the user may see it: the URL without credentials or query,
   // the text without the deploy key.
@@ -156,6 +181,14 @@ Json Client::postForm(std::string_view url, const FormValues& values) {
   return send("POST", url, &body, {{"Content-Type", "application/x-www-form-urlencoded"}});
 }
 
+void Client::setSendProgress(SendProgress observer) {
+  impl_->sendProgress = std::move(observer);
+}
+
+const SendProgress& Client::sendProgress() const {
+  return impl_->sendProgress;
+}
+
 Json Client::send(std::string_view method, std::string_view url, BodySource* body,
                   const Headers& headers) {
   std::variant<URLParts, std::string> parsed = parseURL(url);
@@ -163,6 +196,8 @@ Json Client::send(std::string_view method, std::string_view url, BodySource* bod
     throw usageError(fmt::format("invalid URL {}: {}", redactURL(url), *complaint));
   }
   const URLParts first = std::get<URLParts>(parsed);
+  std::optional<CountedBody> counted;
+  if (body != nullptr && impl_->sendProgress) body = &counted.emplace(*body, impl_->sendProgress);
   const Headers original = requestHeaders(impl_->accessToken, impl_->secretKey, headers);
   Exchange exchange{std::string(method), std::string(url), original, body};
   for (int sent = 1;; ++sent) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ class BodySource {
   virtual void rewind() = 0;
 };
 
+// How much of a request body the transport has taken so far, and its size.
+using SendProgress = std::function<void(int64_t sent, int64_t total)>;
+
 class Client {
  public:
   Client(std::string_view baseURL, std::string accessToken, std::string secretKey);
@@ -41,6 +45,11 @@ class Client {
   Client& operator=(Client&&) noexcept;
 
   void setUploadURL(std::string_view uploadURL);
+
+  // Told as every request body is sent (from 0 again on a retry or redirect),
+  // for a live progress display; empty for none.
+  void setSendProgress(SendProgress observer);
+  const SendProgress& sendProgress() const;
 
   // An API path ("/tool/media") appended to the API base URL; an absolute
   // http:// or https:// URL unchanged.

@@ -1,5 +1,6 @@
 #include "net/upload_session.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,28 @@
 
 namespace gantrix::net {
 namespace {
+
+// While one chunk is sent, progress is told in bytes of the whole file
+// rather than of the chunk's request body.
+class FileProgress {
+ public:
+  FileProgress(Client& client, int64_t position, int64_t length, int64_t size)
+      : client_(client), outer_(client.sendProgress()) {
+    if (!outer_) return;
+    client_.setSendProgress([this, position, length, size](int64_t sent, int64_t) {
+      outer_(position + std::min(sent, length), size);
+    });
+  }
+  ~FileProgress() {
+    if (outer_) client_.setSendProgress(std::move(outer_));
+  }
+  FileProgress(const FileProgress&) = delete;
+  FileProgress& operator=(const FileProgress&) = delete;
+
+ private:
+  Client& client_;
+  SendProgress outer_;
+};
 
 // The upload service's side of the chunk loop, over one Client.
 class ServiceChunks final : public ChunkService {
@@ -31,6 +54,7 @@ class ServiceChunks final : public ChunkService {
   }
 
   Json sendChunk(const std::string& sessionID, int64_t position, int64_t length) override {
+    FileProgress whole(client_, position, length, file_.size);
     FormFile chunk{.field = "file", .path = file_.path, .offset = position, .length = length};
     return client_.postMultipart(client_.filesURL("/tool/upload/files"), {}, {chunk},
                                  {{"X-Upload-Session-ID", sessionID},

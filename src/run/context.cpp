@@ -1,16 +1,31 @@
 #include "run/context.h"
 
+#include <cstdlib>
 #include <ostream>
+#include <string_view>
 
 #include "run/output.h"
+#include "sys/console.h"
 
 namespace gantrix {
+namespace {
+
+// A terminal that cannot move the cursor or clear a line gets plain blanks.
+bool dumbTerminal() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string_view(term) == "dumb";
+}
+
+}  // namespace
 
 Context::Context(cli::Invocation& invocation)
     : invocation_(invocation),
       settings_(invocation.options),
       json_(invocation.options.has("json") && invocation.options.boolean("json")),
-      retryPause_(net::scaledPause(settings_.retryScale())) {}
+      retryPause_(net::scaledPause(settings_.retryScale())) {
+  if (!json_ && isTerminal(invocation_.out))
+    live_ = std::make_unique<LiveLine>(invocation_.out, !dumbTerminal());
+}
 
 void Context::emit(const Json& value) {
   if (json_) writeResult(invocation_.out, value);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
 #include "net/retry.h"
+#include "run/live_line.h"
 #include "run/settings.h"
 #include "text/json.h"
 
@@ -31,7 +33,13 @@ class Context {
   std::ostream& out() { return invocation_.out; }
   std::ostream& err() { return invocation_.err; }
   // Progress, retry and notice lines: stderr with --json, stdout without.
-  std::ostream& progress() { return json_ ? invocation_.err : invocation_.out; }
+  std::ostream& progress() {
+    if (live_) return live_->stream();
+    return json_ ? invocation_.err : invocation_.out;
+  }
+  // The live line under the progress lines: only when they go to a terminal
+  // without --json; null otherwise.
+  LiveLine* liveLine() { return live_.get(); }
 
   // Writes the handler's result as the one JSON object of the run; silent
   // without --json.
@@ -42,6 +50,7 @@ class Context {
   Settings settings_;
   bool json_;
   net::Pause retryPause_;
+  std::unique_ptr<LiveLine> live_;
 };
 
 // Adapts a handler written against Context to the command-line framework.

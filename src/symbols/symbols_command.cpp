@@ -16,7 +16,7 @@ void runSymbols(Context& context) {
   // Credentials first: a missing key is reported before the uid or the path.
   net::Client client = deployClient(context);
   Json data = uploadSymbols(client, context.progress(), buildID, context.args().at(0),
-                            context.retryPause());
+                            context.retryPause(), context.liveLine());
   int64_t count = int64Of(member(data, "count"));
   context.progress() << fmt::format("Uploaded {} symbol file(s).\n", count);
   if (!context.json()) return;

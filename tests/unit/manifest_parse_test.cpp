@@ -136,10 +136,11 @@ TEST_F(ManifestParseTest, UnquotedNumbersArriveInCanonicalForm) {
 }
 
 TEST_F(ManifestParseTest, ParsesAndNormalisesABuild) {
-  ParsedConfig parsed = parse(std::string(kBuildHead) + kMinimalBuild +
-                              "    engine_version: V4.3\n    os: Win64\n"
-                              "    platforms:\n        - os: OSX\n          channel: Beta\n"
-                              "    app:\n        id: ' My-App '\n    extra: ignored\n");
+  std::string path = file(std::string(kBuildHead) + kMinimalBuild +
+                          "    engine_version: V4.3\n    os: Win64\n"
+                          "    platforms:\n        - os: OSX\n          channel: Beta\n"
+                          "    app:\n        id: ' My-App '\n    extra: ignored\n");
+  ParsedConfig parsed = parseYAML(path, warnings_);
   EXPECT_EQ(parsed.spec, "build");
   EXPECT_EQ(parsed.version, "v1");
   ASSERT_TRUE(parsed.buildAsset);
@@ -153,7 +154,8 @@ TEST_F(ManifestParseTest, ParsesAndNormalisesABuild) {
   EXPECT_EQ(asset.platforms[0].arch, "x86_64");
   EXPECT_EQ(asset.platforms[0].channel, "beta");
   EXPECT_EQ(appID(asset.app), "my-app");
-  EXPECT_EQ(warnings_.str(), "");
+  // The unknown key is read past, with a word.
+  EXPECT_EQ(warnings_.str(), "Warning: " + path + ":15: unknown key \"extra\"\n");
 }
 
 TEST_F(ManifestParseTest, ParsesAndNormalisesAnAddfiles) {

@@ -1,0 +1,62 @@
+#include "run/transfer_meter.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "text/value_text.h"
+
+namespace gantrix {
+
+// A rate from less time than this jumps about too much to be worth showing.
+constexpr std::chrono::milliseconds kSteadyAfter{500};
+
+std::string clockText(std::chrono::seconds duration) {
+  int64_t total = std::max<int64_t>(0, duration.count());
+  int64_t hours = total / 3600, minutes = total / 60 % 60, seconds = total % 60;
+  if (hours > 0) return fmt::format("{}:{:02}:{:02}", hours, minutes, seconds);
+  return fmt::format("{}:{:02}", minutes, seconds);
+}
+
+std::string meterText(const std::string& label, int64_t done, int64_t total,
+                      std::chrono::milliseconds elapsed) {
+  done = std::clamp<int64_t>(done, 0, std::max<int64_t>(total, 0));
+  std::string text = fmt::format("  {} {} of {}", label, sizeText(done), sizeText(total));
+  if (elapsed < kSteadyAfter) return text;
+  double perSecond = static_cast<double>(done) * 1000 / static_cast<double>(elapsed.count());
+  text += fmt::format("  {}/s", sizeText(static_cast<int64_t>(perSecond)));
+  if (done > 0 && perSecond > 0) {
+    auto left = std::chrono::seconds(
+        static_cast<int64_t>(static_cast<double>(total - done) / perSecond + 0.5));
+    text += fmt::format("  {} left", clockText(left));
+  }
+  return text;
+}
+
+TransferMeter::TransferMeter(LiveLine* line, std::string label, int64_t total)
+    : line_(line), label_(std::move(label)), total_(total) {}
+
+TransferMeter::~TransferMeter() {
+  if (line_ != nullptr) line_->erase();
+}
+
+void TransferMeter::setTotal(int64_t total) {
+  std::lock_guard lock(mutex_);
+  total_ = total;
+}
+
+void TransferMeter::update(int64_t done) {
+  if (line_ == nullptr) return;
+  std::string text;
+  {
+    std::lock_guard lock(mutex_);
+    Clock::time_point now = Clock::now();
+    if (now - drawn_ < kRedrawInterval) return;
+    drawn_ = now;
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_);
+    text = meterText(label_, done, total_, elapsed);
+  }
+  line_->draw(text);
+}
+
+}  // namespace gantrix
