@@ -26,7 +26,7 @@ YAMLValue parseTree(const std::string& text, Error (*error)(std::string)) {
 Config configOf(const YAMLValue& tree, Error (*error)(std::string)) {
   try {
     return configFromYAML(tree);
-  } catch (const YAMLError& failure) {
+  } catch (const Error& failure) {
     throw error(std::string("failed to parse YAML: ") + failure.what());
   }
 }
