@@ -143,7 +143,7 @@ class TreeBuilder : public YAML::EventHandler {
       top.key = std::move(value);
       top.haveKey = true;
     } else {
-      top.value.members.emplace_back(std::move(top.key), std::move(value));
+      top.value.members.push_back({std::move(top.key), std::move(value)});
       top.haveKey = false;
     }
   }
