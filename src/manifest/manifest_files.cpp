@@ -13,10 +13,11 @@
 namespace gantrix {
 namespace {
 
-// The text as a Config; a reader failure becomes the error that `error` makes.
-Config parseConfig(const std::string& text, Error (*error)(std::string)) {
+// The text of the file at `path` as a Config; a reader failure becomes the
+// error that `error` makes.
+Config parseConfig(const std::string& text, const std::string& path, Error (*error)(std::string)) {
   try {
-    return configFromYAML(readYAML(text));
+    return configFromYAML(readYAML(text, path));
   } catch (const YAMLError& failure) {
     throw error(std::string("failed to parse YAML: ") + failure.what());
   }
@@ -31,7 +32,7 @@ ParsedConfig parseYAML(const std::string& path, std::ostream& warnings) {
   } catch (const FileError& error) {
     throw usageError(fmt::format("failed to read {}: {}", path, error.what()));
   }
-  Config config = parseConfig(text, usageError);
+  Config config = parseConfig(text, path, usageError);
   if (config.spec != "build" && config.spec != "addfiles")
     throw usageError(fmt::format("invalid spec: {} (expected 'build' or 'addfiles')", config.spec));
   return getParser(config.spec, config.version).parseAsset(config.asset, warnings);
@@ -44,7 +45,7 @@ Config readYAMLFile(const std::string& path) {
   } catch (const FileError& error) {
     throw plainError(std::string("failed to read file: ") + error.what());
   }
-  return parseConfig(text, plainError);
+  return parseConfig(text, path, plainError);
 }
 
 void writeYAMLFile(const std::string& path, const Config& config) {
