@@ -3,11 +3,13 @@
 #include <ostream>
 
 #include "net/service_error.h"
+#include "text/json_stream.h"
 
 namespace gantrix {
 
 void writeResult(std::ostream& out, const Json& value) {
-  out << writeJSON(value, 2) << '\n';
+  writeJSON(out, value, 2);
+  out << '\n';
   out.flush();
   if (!out) throw plainError("failed to write the result");
 }
