@@ -2,6 +2,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 DEV_BUILD  ?= build-dev
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 MAKEFLAGS  += --no-print-directory
 # Paths below the checkout are hashed relative to it, so worktrees and fresh
@@ -16,6 +17,7 @@ GENERATOR  := $(if $(shell command -v ninja),-G Ninja,)
 configure   = cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
 
 .PHONY: deps build build-tests build-asan dev demo test test-plain test-asan check-layers check-format bench bench-upload clean
+.PHONY: fuzz-tree fuzz fuzz-regression
 
 deps:
 	@scripts/install-deps
@@ -53,7 +55,21 @@ test-asan: build-asan
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: check-layers check-format test-plain test-asan
+test: check-layers check-format test-plain test-asan fuzz-regression
+
+# The fuzz targets, built with clang and its sanitizers in a tree of their own.
+FUZZ_SECONDS ?= 60
+fuzz-tree: deps
+	@$(call configure,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DGANTRIX_FUZZ=ON)
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+# Every target for FUZZ_SECONDS, one after another.
+fuzz: fuzz-tree
+	@fuzz/run-targets $(FUZZ_BUILD) fuzz $(FUZZ_SECONDS)
+
+# Every target over its seed corpus and saved reproducers: a few seconds.
+fuzz-regression: fuzz-tree
+	@fuzz/run-targets $(FUZZ_BUILD) regress
 
 # Archive benchmarks against the reference tools; BENCH_SIZE=64M for a quick run.
 BENCH_SIZE ?= 1G
@@ -69,4 +85,4 @@ bench-upload: bench-tree
 	@bench/run_upload_bench.sh $(BUILD) $(BENCH_SIZE)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEV_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEV_BUILD) $(FUZZ_BUILD)

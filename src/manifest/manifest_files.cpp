@@ -13,10 +13,11 @@
 namespace gantrix {
 namespace {
 
-// The text as a YAML tree; a reader failure becomes the error that `error` makes.
-YAMLValue parseTree(const std::string& text, Error (*error)(std::string)) {
+// The text of the file at `path` as a YAML tree; a reader failure becomes the
+// error that `error` makes.
+YAMLValue parseTree(const std::string& text, const std::string& path, Error (*error)(std::string)) {
   try {
-    return readYAML(text);
+    return readYAML(text, path);
   } catch (const Error& failure) {
     throw error(std::string("failed to parse YAML: ") + failure.what());
   }
@@ -31,8 +32,8 @@ Config configOf(const YAMLValue& tree, Error (*error)(std::string)) {
   }
 }
 
-Config parseConfig(const std::string& text, Error (*error)(std::string)) {
-  return configOf(parseTree(text, error), error);
+Config parseConfig(const std::string& text, const std::string& path, Error (*error)(std::string)) {
+  return configOf(parseTree(text, path, error), error);
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ ParsedConfig parseYAML(const std::string& path, std::ostream& warnings) {
   } catch (const Error& error) {
     throw usageError(fmt::format("failed to read {}: {}", path, error.what()));
   }
-  YAMLValue tree = parseTree(text, usageError);
+  YAMLValue tree = parseTree(text, path, usageError);
   Config config = configOf(tree, usageError);
   // A misspelt key would otherwise be dropped without a word.
   warnUnknownKeys(tree, path, warnings);
@@ -60,7 +61,7 @@ Config readYAMLFile(const std::string& path) {
   } catch (const Error& error) {
     throw plainError(std::string("failed to read file: ") + error.what());
   }
-  return parseConfig(text, plainError);
+  return parseConfig(text, path, plainError);
 }
 
 void writeYAMLFile(const std::string& path, const Config& config) {

@@ -1,5 +1,6 @@
 #include "manifest/yaml_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -22,19 +23,47 @@ namespace {
 constexpr std::string_view kCoreTag = "tag:yaml.org,2002:";
 
 // Aliases copy the value they name, so a few lines can name an exponential
-// amount of data; this bounds what all aliases of one document may add.
-constexpr int64_t kAliasBudget = int64_t{16} << 20;
+// amount of data; this bounds what all aliases of one document may add. It
+// is counted in the text our writer makes of the copies, since a manifest's
+// asset is written out and read again: a flow collection written in block
+// style costs its indentation on every line.
+constexpr int64_t kAliasBudget = int64_t{4} << 20;
+
+// Real manifests nest a handful of levels. The limit keeps the indentation
+// of a written value, and every walk over it, in proportion to its text.
+constexpr size_t kMaxNesting = 64;
+
+// The writer's step per level; a text's lines are indented too.
+constexpr int64_t kIndentWidth = 4;
+// A text may be written with escapes: at most 4 bytes for each byte of it.
+constexpr int64_t kEscapeGrowth = 4;
+constexpr int64_t kNodeCost = 32;
 
 int lineOf(const YAML::Mark& mark) {
   return mark.is_null() ? 0 : mark.line + 1;
 }
 
-// What an alias to the value costs: its texts and a little per node.
-int64_t weight(const YAMLValue& value) {
-  int64_t total = 32 + static_cast<int64_t>(value.text.size());
-  for (const YAMLValue& item : value.items) total += weight(item);
-  for (const auto& [key, member] : value.members) total += weight(key) + weight(member);
-  return total;
+// How much a copy of the value adds: an upper bound of what the writer makes
+// of it at `depth`, and how many levels of collections it holds (0 for a
+// scalar).
+struct Extent {
+  int64_t written = 0;
+  size_t height = 0;
+};
+
+Extent extentOf(const YAMLValue& value, size_t depth) {
+  auto lines = static_cast<int64_t>(std::count(value.text.begin(), value.text.end(), '\n')) + 1;
+  Extent extent{kNodeCost + kEscapeGrowth * static_cast<int64_t>(value.text.size()) +
+                    lines * kIndentWidth * static_cast<int64_t>(depth + 1),
+                value.isScalar() ? size_t{0} : size_t{1}};
+  auto add = [&](const YAMLValue& inner) {
+    Extent part = extentOf(inner, depth + 1);
+    extent.written += part.written;
+    extent.height = std::max(extent.height, part.height + 1);
+  };
+  for (const YAMLValue& item : value.items) add(item);
+  for (const auto& [key, member] : value.members) add(key), add(member);
+  return extent;
 }
 
 YAMLValue taggedScalar(const std::string& tag, const std::string& text, int line) {
@@ -70,6 +99,9 @@ std::string keyIdentity(const YAMLValue& key) {
 
 class TreeBuilder : public YAML::EventHandler {
  public:
+  explicit TreeBuilder(std::string_view source)
+      : where_(source.empty() ? std::string() : " in " + std::string(source)) {}
+
   YAMLValue take() { return std::move(root_); }
 
   void OnDocumentStart(const YAML::Mark&) override {}
@@ -82,9 +114,11 @@ class TreeBuilder : public YAML::EventHandler {
   void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
     auto found = anchors_.find(anchor);
     if (found == anchors_.end()) throw yamlError(lineOf(mark), "alias to a value that contains it");
-    budget_ -= found->second.weight;
-    if (budget_ < 0) throw yamlError(lineOf(mark), "aliases expand to too much data");
-    YAMLValue copy = found->second.value;
+    Extent extent = extentOf(found->second, stack_.size());
+    if (stack_.size() + extent.height > kMaxNesting) tooDeep(lineOf(mark));
+    budget_ -= extent.written;
+    if (budget_ < 0) throw yamlError(lineOf(mark), "aliases expand to too much data" + where_);
+    YAMLValue copy = found->second;
     copy.line = lineOf(mark);
     place(std::move(copy), 0);
   }
@@ -114,12 +148,13 @@ class TreeBuilder : public YAML::EventHandler {
     YAMLValue key;
     std::unordered_map<std::string, int> keyLines;  // identity -> line, for duplicates
   };
-  struct Anchored {
-    YAMLValue value;
-    int64_t weight = 0;
-  };
+  [[noreturn]] void tooDeep(int line) const {
+    throw yamlError(line, "collections nest more than " + std::to_string(kMaxNesting) +
+                              " levels deep" + where_);
+  }
 
   void open(YAMLValue value, YAML::anchor_t anchor) {
+    if (stack_.size() >= kMaxNesting) tooDeep(value.line);
     stack_.push_back({.value = std::move(value), .anchor = anchor});
   }
 
@@ -130,7 +165,7 @@ class TreeBuilder : public YAML::EventHandler {
   }
 
   void place(YAMLValue value, YAML::anchor_t anchor) {
-    if (anchor != 0) anchors_[anchor] = {value, weight(value)};
+    if (anchor != 0) anchors_[anchor] = value;
     if (stack_.empty()) {
       root_ = std::move(value);
       return;
@@ -143,7 +178,7 @@ class TreeBuilder : public YAML::EventHandler {
       top.key = std::move(value);
       top.haveKey = true;
     } else {
-      top.value.members.emplace_back(std::move(top.key), std::move(value));
+      top.value.members.push_back({std::move(top.key), std::move(value)});
       top.haveKey = false;
     }
   }
@@ -158,15 +193,16 @@ class TreeBuilder : public YAML::EventHandler {
 
   std::vector<Frame> stack_;
   YAMLValue root_;
-  std::map<YAML::anchor_t, Anchored> anchors_;
+  std::map<YAML::anchor_t, YAMLValue> anchors_;
   int64_t budget_ = kAliasBudget;
+  std::string where_;  // " in <source>" for the messages of the limits
 };
 
 }  // namespace
 
-YAMLValue readYAML(std::string_view text) {
+YAMLValue readYAML(std::string_view text, std::string_view source) {
   std::istringstream input{std::string(text)};
-  TreeBuilder builder;
+  TreeBuilder builder(source);
   try {
     YAML::Parser parser(input);
     parser.HandleNextDocument(builder);

@@ -12,7 +12,9 @@ namespace gantrix {
 // are resolved by the core rules, quoted ones are texts, the core tags
 // (!!str, !!int, ...) are honoured and other tags read as texts. Aliases are
 // expanded. Throws a yamlError naming the line for malformed text, duplicate
-// keys, collections used as keys and aliases that expand without bound.
-YAMLValue readYAML(std::string_view text);
+// keys, collections used as keys, collections nested more than 64 levels
+// deep and aliases whose copies would take more than 4 MB to write out.
+// `source`, when given, names the file in the messages of those two limits.
+YAMLValue readYAML(std::string_view text, std::string_view source = {});
 
 }  // namespace gantrix

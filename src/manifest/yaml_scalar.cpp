@@ -95,6 +95,8 @@ bool isDecimalFloat(std::string_view text) {
 std::string floatText(double value) {
   if (std::isnan(value)) return ".nan";
   if (std::isinf(value)) return value < 0 ? "-.inf" : ".inf";
+  // "-0" would read back as the integer 0; the fraction keeps the sign.
+  if (value == 0 && std::signbit(value)) return "-0.0";
   return numberText(value);
 }
 

@@ -11,7 +11,7 @@ bool YAMLValue::isScalar() const {
 }
 
 void YAMLValue::add(std::string key, YAMLValue value) {
-  members.emplace_back(string(std::move(key)), std::move(value));
+  members.push_back({string(std::move(key)), std::move(value)});
 }
 
 const YAMLValue* YAMLValue::find(std::string_view key) const {

@@ -60,14 +60,14 @@ Headers requestHeaders(const std::string& accessToken, const std::string& secret
                      {"X-Secret-Key", secretKey},
                      {"Accept", "application/json"},
                      {"User-Agent", std::string("gantrix/") + kVersion}};
-  for (const auto& [name, value] : extra) {
-    auto same = std::find_if(headers.begin(), headers.end(), [&](const auto& header) {
-      return sameHeaderName(header.first, name);
+  for (const auto& header : extra) {
+    auto same = std::find_if(headers.begin(), headers.end(), [&](const auto& ours) {
+      return sameHeaderName(ours.first, header.first);
     });
     if (same != headers.end())
-      same->second = value;
+      same->second = header.second;
     else
-      headers.emplace_back(name, value);
+      headers.push_back(header);
   }
   for (const auto& [name, value] : headers) checkHeader(name, value);
   return headers;

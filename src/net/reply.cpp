@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "net/service_error.h"
+#include "text/json_depth.h"
 
 namespace gantrix::net {
 namespace {
@@ -72,6 +73,9 @@ std::optional<Envelope> readEnvelope(std::string_view body) {
 }  // namespace
 
 Json replyData(int status, std::string_view body) {
+  // Said apart from other bodies that are not an envelope: the server did
+  // answer with JSON, just not with any a client will walk.
+  if (nestsTooDeeply(body)) throw apiError(status, 0, "the reply nests too deeply");
   std::optional<Envelope> envelope = readEnvelope(body);
   if (!envelope) {
     // A proxy's or load balancer's page says more through its status than

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "net/service_error.h"
+#include "text/json_stream.h"
 #include "text/terminal_text.h"
 
 namespace gantrix {
@@ -18,7 +19,8 @@ std::string humanErrorText(const Error& error) {
 }
 
 void writeResult(std::ostream& out, const Json& value) {
-  out << writeJSON(value, 2) << '\n';
+  writeJSON(out, value, 2);
+  out << '\n';
   out.flush();
   if (!out) throw plainError("failed to write the result");
 }

@@ -6,20 +6,17 @@
 #include <limits>
 #include <utility>
 
+#include "text/json_depth.h"
+
 namespace gantrix {
 namespace {
-
-// Every walk over a value (sorting, writing, value text) recurses once per
-// level, so a reply of nothing but brackets must not reach them unbounded.
-// Real documents nest a handful of levels deep.
-constexpr size_t kMaxDepth = 1000;
 
 // The deepest nesting of arrays and objects in the text, brackets inside
 // strings not counted. Stops counting once past the limit.
 size_t nestingDepth(std::string_view text) {
   size_t depth = 0, deepest = 0;
   bool inString = false;
-  for (size_t i = 0; i < text.size() && deepest <= kMaxDepth; ++i) {
+  for (size_t i = 0; i < text.size() && deepest <= kMaxJSONDepth; ++i) {
     char c = text[i];
     if (inString) {
       if (c == '\\')
@@ -91,10 +88,14 @@ int64_t integerOfText(std::string_view text) {
 
 }  // namespace
 
+bool nestsTooDeeply(std::string_view text) {
+  return nestingDepth(text) > kMaxJSONDepth;
+}
+
 Json parseJSON(std::string_view text) {
-  if (nestingDepth(text) > kMaxDepth) {
-    throw Json::parse_error::create(113, 0, "exceeded max depth of " + std::to_string(kMaxDepth),
-                                    nullptr);
+  if (nestsTooDeeply(text)) {
+    throw Json::parse_error::create(
+        113, 0, "exceeded max depth of " + std::to_string(kMaxJSONDepth), nullptr);
   }
   return sortedKeys(Json::parse(text));
 }

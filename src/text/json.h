@@ -21,7 +21,7 @@ namespace gantrix {
 
 // Decodes JSON text; every object's members come out sorted by key (byte-wise).
 // Throws nlohmann::json::parse_error on malformed input and on arrays and
-// objects nested more than 1000 levels deep.
+// objects nested deeper than kMaxJSONDepth (text/json_depth.h).
 Json parseJSON(std::string_view text);
 // As parseJSON, but gives nothing instead of throwing.
 std::optional<Json> tryParseJSON(std::string_view text);

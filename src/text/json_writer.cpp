@@ -2,11 +2,13 @@
 // dump: the escapes (HTML-safe, U+2028/U+2029, U+FFFD for bad bytes) and the
 // number forms are part of what users and scripts read, byte for byte.
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "core/error.h"
 #include "text/float_text.h"
 #include "text/json.h"
+#include "text/json_stream.h"
 #include "text/utf8.h"
 
 namespace gantrix {
@@ -67,12 +69,18 @@ void writeString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void writeFloat(std::string& out, double value) {
+constexpr const char* kUnsupportedBinary = "json: unsupported value: binary data";
+
+void requireFinite(double value) {
   if (!std::isfinite(value)) {
     throw plainError(std::string("json: unsupported value: ") + (std::isnan(value) ? "NaN"
                                                                  : value > 0       ? "+Inf"
                                                                                    : "-Inf"));
   }
+}
+
+void writeFloat(std::string& out, double value) {
+  requireFinite(value);
   double magnitude = std::fabs(value);
   if (magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21)) {
     out += floattext::fixed(value);
@@ -87,9 +95,12 @@ void writeFloat(std::string& out, double value) {
   out += text;
 }
 
+// Writes into `out_`; with a stream, hands the text on in pieces of about
+// kFlushBytes, so a large or deeply indented value never stands in memory whole.
 class Writer {
  public:
-  Writer(std::string& out, int indent) : out_(out), indent_(indent) {}
+  Writer(std::string& out, int indent, std::ostream* stream = nullptr)
+      : out_(out), indent_(indent), stream_(stream) {}
 
   void value(const Json& v, int depth) {
     switch (v.type()) {
@@ -118,11 +129,24 @@ class Writer {
         object(v, depth);
         break;
       default:
-        throw plainError("json: unsupported value: binary data");
+        throw plainError(kUnsupportedBinary);
     }
+    flushWhenFull();
+  }
+
+  void flush() {
+    if (stream_ == nullptr) return;
+    stream_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    out_.clear();
   }
 
  private:
+  static constexpr size_t kFlushBytes = 64 * 1024;
+
+  void flushWhenFull() {
+    if (out_.size() >= kFlushBytes) flush();
+  }
+
   void array(const Json& v, int depth) {
     if (v.empty()) {
       out_ += "[]";
@@ -165,11 +189,31 @@ class Writer {
     if (indent_ < 0) return;
     out_ += '\n';
     out_.append(static_cast<size_t>(indent_) * depth, ' ');
+    flushWhenFull();
   }
 
   std::string& out_;
   int indent_;
+  std::ostream* stream_;
 };
+
+// What JSON cannot carry is refused before a stream gets any of the text, so
+// a failed write leaves no half-written value behind it.
+void requireWritable(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::number_float:
+      requireFinite(v.get<double>());
+      break;
+    case Json::value_t::binary:
+      throw plainError(kUnsupportedBinary);
+    case Json::value_t::array:
+    case Json::value_t::object:
+      for (const Json& element : v) requireWritable(element);
+      break;
+    default:
+      break;
+  }
+}
 
 }  // namespace
 
@@ -177,6 +221,14 @@ std::string writeJSON(const Json& value, int indent) {
   std::string out;
   Writer(out, indent).value(value, 0);
   return out;
+}
+
+void writeJSON(std::ostream& stream, const Json& value, int indent) {
+  requireWritable(value);
+  std::string buffer;
+  Writer writer(buffer, indent, &stream);
+  writer.value(value, 0);
+  writer.flush();
 }
 
 }  // namespace gantrix

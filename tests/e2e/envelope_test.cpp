@@ -3,6 +3,7 @@
 
 #include "e2e/support/harness.h"
 #include "text/json.h"
+#include "text/json_depth.h"
 
 namespace gantrix::e2e {
 namespace {
@@ -64,6 +65,38 @@ TEST_F(EnvelopeTest, SuccessShapes) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(parseJSON(result.out)["info"]["pad"].get<std::string>().size(),
             8u * 1024 * 1024 - std::string(R"({"success":true,"data":{"pad":""}})").size());
+}
+
+// {"success":true,"data":{"deep":[[...]]}}: arrays `depth` deep inside the data.
+std::string nestedEnvelope(size_t depth) {
+  return R"({"success":true,"data":{"deep":)" + std::string(depth, '[') + std::string(depth, ']') +
+         "}}";
+}
+
+TEST_F(EnvelopeTest, DeepRepliesAreRefusedAndOutputStaysSmall) {
+  // The deepest reply that is read, written out indented.
+  const size_t deepest = kMaxJSONDepth - 2;
+  store.addFault({{"path", kInfoPath}, {"body", nestedEnvelope(deepest)}});
+  RunResult shown = runGantrix({"info", "--json"}, {.env = store.env()});
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  Json deep = parseJSON(shown.out)["info"]["deep"];
+  for (size_t level = 1; level < deepest; ++level) deep = Json(deep.at(0));
+  EXPECT_EQ(deep, Json::array());
+  // Two spaces per level on each of 2 * depth lines.
+  EXPECT_LT(shown.out.size(), 2 * deepest * (2 * deepest + 8));
+
+  // One level more, and a megabyte of brackets whose indented text once took
+  // a gigabyte: refused as the service's answer, in both output modes.
+  for (size_t depth : {deepest + 1, size_t{500'000}}) {
+    store.addFault({{"path", kInfoPath}, {"body", nestedEnvelope(depth)}});
+    RunResult human = info();
+    EXPECT_EQ(human.exitCode, 2) << depth;
+    EXPECT_EQ(human.err, "Error: API error: the reply nests too deeply\n");
+    store.addFault({{"path", kInfoPath}, {"body", nestedEnvelope(depth)}});
+    RunResult json = runGantrix({"info", "--json"}, {.env = store.env()});
+    EXPECT_EQ(json.exitCode, 2) << depth;
+    EXPECT_EQ(parseJSON(json.out)["error"], "API error: the reply nests too deeply") << json.out;
+  }
 }
 
 TEST_F(EnvelopeTest, RedirectToAnotherHostDropsTheKey) {

@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "net/client.h"
 #include "net/service_error.h"
+#include "text/json_depth.h"
 
 namespace gantrix::net {
 namespace {
@@ -79,6 +80,16 @@ TEST_F(ReplyTest, FailedRepliesBecomeServiceErrors) {
       {{200, "{}"}, "API error: HTTP 200", 0, false},
       {{200, "null"}, "API error: HTTP 200", 0, false},
       {{500, R"({"success":false,"error":null,"other":[1,2]})"}, "API error: HTTP 500", 0, true},
+      // Said as it is whatever the status: walking such a value is what is refused.
+      {{200, R"({"success":true,"data":{"a":)" + std::string(kMaxJSONDepth - 1, '[') +
+                 std::string(kMaxJSONDepth - 1, ']') + "}}"},
+       "API error: the reply nests too deeply",
+       0,
+       false},
+      {{503, std::string(kMaxJSONDepth + 1, '{')},
+       "API error: the reply nests too deeply",
+       0,
+       true},
   };
   for (const Case& c : cases) {
     try {
@@ -98,6 +109,10 @@ TEST_F(ReplyTest, SuccessGivesTheDataWithSortedKeys) {
   EXPECT_EQ(writeJSON(get({201, R"({"success":true,"data":{"b":1,"a":{"d":2,"c":3}}})"})),
             R"({"a":{"c":3,"d":2},"b":1})");
   EXPECT_TRUE(get({200, R"({"success":true,"extra":"ignored"})"}).is_null());
+  // Data as deep as a reply may nest arrives whole.
+  Json deep = get({200, R"({"success":true,"data":{"a":)" + std::string(kMaxJSONDepth - 2, '[') +
+                            std::string(kMaxJSONDepth - 2, ']') + "}}"});
+  EXPECT_EQ(writeJSON(deep).size(), 6 + 2 * (kMaxJSONDepth - 2));
   EXPECT_EQ(int64Of(member(get({200, R"({"success":true,"data":{"id":9007199254740993}})"}), "id")),
             9007199254740993);
 }

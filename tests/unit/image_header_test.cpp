@@ -80,6 +80,79 @@ TEST(ImageHeaderTest, RefusesHostileHeadersWithAReason) {
   for (const auto& [bytes, want] : cases) EXPECT_EQ(headerOf(bytes).error, want);
 }
 
+// A marker segment: FF, the marker, the length (counting itself), the body.
+std::string segment(char marker, const std::string& body) {
+  std::string out = "\xFF"s + marker;
+  fixtures::appendBE16(out, static_cast<uint16_t>(body.size() + 2));
+  return out + body;
+}
+
+// A frame header body: precision, height, width, then `components` entries.
+std::string frameBody(uint16_t width, uint16_t height, int components) {
+  std::string out = "\x08";
+  fixtures::appendBE16(out, height);
+  fixtures::appendBE16(out, width);
+  out.push_back(static_cast<char>(components));
+  for (int c = 0; c < components; ++c) out += "\x01\x11\x00"s;
+  return out;
+}
+
+TEST(ImageHeaderTest, JPEGSegmentsAreWalkedNotDecoded) {
+  const std::string soi = "\xFF\xD8";
+  const std::string frame = segment('\xC0', frameBody(1920, 1080, 3));
+  // Huffman code counts that add up to far more codes than a table holds:
+  // what once made a decoder write past its arrays. Only its length matters.
+  const std::string badHuffman = segment('\xC4', "\x00"s + std::string(16, '\xFF') + "abc");
+  std::string zeroComponents = segment('\xC0', frameBody(1920, 1080, 0));
+  std::string shortFrame = segment('\xC0', frameBody(1920, 1080, 3));
+  shortFrame[3] = 10;  // claims fewer bytes than its three components take
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string want;  // the error; empty for a 1920x1080 read
+  };
+  const Case cases[] = {
+      {"tables, fill bytes, then a frame",
+       soi + segment('\xDB', std::string(65, 'q')) + "\xFF\xFF" + frame, ""},
+      {"a Huffman table that could not be built", soi + badHuffman + frame, ""},
+      {"arithmetic-coding table and restart interval",
+       soi + segment('\xCC', "ab") + segment('\xDD', "\x00\x10") + frame, ""},
+      {"lossless frame (SOF3)", soi + segment('\xC3', frameBody(1920, 1080, 1)), ""},
+      {"arithmetic frame (SOF15)", soi + segment('\xCF', frameBody(1920, 1080, 4)), ""},
+      {"start of image only", soi, "truncated JPEG header"},
+      {"segment cut short", soi + segment('\xE1', std::string(100, 'e')).substr(0, 40) + frame,
+       "truncated JPEG header"},
+      {"length larger than the file", soi + "\xFF\xE1\xFF\xFF"s + std::string(200, 'e') + frame,
+       "truncated JPEG header"},
+      {"length cut in half", soi + "\xFF\xE1\x00"s, "truncated JPEG header"},
+      {"length 0", soi + "\xFF\xE0\x00\x00"s + frame, "invalid JPEG header (bad segment length)"},
+      {"length 1", soi + "\xFF\xFE\x00\x01"s + frame, "invalid JPEG header (bad segment length)"},
+      {"frame before the start of image", frame + soi + frame, "invalid JPEG header (no SOI)"},
+      {"JPG extension marker (C8)", soi + segment('\xC8', "xx") + frame,
+       "invalid JPEG header (unknown marker)"},
+      {"end of image before a frame", soi + "\xFF\xD9"s + frame,
+       "invalid JPEG header (unknown marker)"},
+      {"frame cut inside its components", soi + frame.substr(0, frame.size() - 2),
+       "truncated JPEG header"},
+      {"frame without components", soi + zeroComponents, "invalid JPEG header (no components)"},
+      {"frame length that disagrees with its components", soi + shortFrame,
+       "invalid JPEG header (bad frame header length)"},
+      {"height left to a later segment", soi + segment('\xC0', frameBody(1920, 0, 3)),
+       "invalid JPEG header (0-pixel height)"},
+      {"no width", soi + segment('\xC2', frameBody(0, 1080, 3)),
+       "invalid JPEG header (0-pixel width)"},
+  };
+  for (const Case& c : cases) {
+    MemoryImageBytes source(c.bytes);
+    ImageHeader header = readImageHeader(source, "image/jpeg");
+    EXPECT_EQ(header.error, c.want) << c.name;
+    if (c.want.empty()) {
+      EXPECT_EQ(header.width, 1920) << c.name;
+      EXPECT_EQ(header.height, 1080) << c.name;
+    }
+  }
+}
+
 TEST(ImageHeaderTest, WebPWithoutItsImageChunkStillGivesTheCanvas) {
   std::string extended = fixtures::webpExtended(2048, 1152);
   ImageHeader header = headerOf(extended.substr(0, 30));  // RIFF header and VP8X only

@@ -250,5 +250,34 @@ TEST_F(ManifestParseTest, AliasesAreExpandedWithinBounds) {
   EXPECT_TRUE(message.find("aliases expand to too much data") != std::string::npos) << message;
 }
 
+// A flow mapping `depth` levels deep, anchored as &d, then `aliases` copies
+// of it under a key the asset does not name: short to write, long to indent.
+std::string nestedAliases(int depth, int aliases) {
+  std::string nested = "{";
+  for (int level = 0; level < depth; ++level) nested += "k: {";
+  nested += "v: " + std::string(40, 'x') + std::string(depth + 1, '}');
+  std::string text =
+      std::string(kBuildHead) + kMinimalBuild + "    anchor: &d " + nested + "\n    extra:\n";
+  for (int copy = 0; copy < aliases; ++copy) text += "        - *d\n";
+  return text;
+}
+
+TEST_F(ManifestParseTest, HostileNestingAndAliasesAreRefusedNamingTheFile) {
+  const std::pair<std::string, std::string> cases[] = {
+      {nestedAliases(490, 526), "collections nest more than 64 levels deep in "},
+      {nestedAliases(100, 0), "collections nest more than 64 levels deep in "},
+      // Within the nesting limit, but every copy is indented on each line.
+      {nestedAliases(55, 3000), "aliases expand to too much data in "},
+  };
+  for (const auto& [text, want] : cases) {
+    std::string path = file(text);
+    std::string message = failure(text);
+    EXPECT_TRUE(message.starts_with("failed to parse YAML: line ")) << message;
+    EXPECT_NE(message.find(want + path), std::string::npos) << message;
+  }
+  // Aliases of a shallow value are as cheap as they look.
+  EXPECT_EQ(failure(nestedAliases(3, 3000)), "");
+}
+
 }  // namespace
 }  // namespace gantrix

@@ -41,6 +41,10 @@ TEST(YamlScalarTest, CanonicalTextsOfResolvedScalars) {
       {YAMLKind::Float, "1e999", ".inf"},
       {YAMLKind::Float, "-.INF", "-.inf"},
       {YAMLKind::Float, ".NaN", ".nan"},
+      // Written as "-0" it would read back as the integer 0.
+      {YAMLKind::Float, "-0.0", "-0.0"},
+      {YAMLKind::Float, "-0e5", "-0.0"},
+      {YAMLKind::Float, "-1e-400", "-0.0"},
       {YAMLKind::Int, "0o17", "15"},
       {YAMLKind::Int, "0x1F", "31"},
       {YAMLKind::Int, "+5", "5"},

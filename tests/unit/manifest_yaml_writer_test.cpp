@@ -148,6 +148,15 @@ TEST(YamlWriterTest, CanonicalNumbersAndNested) {
   EXPECT_EQ(roundTrip(value).members.size(), value.members.size());
 }
 
+TEST(YamlWriterTest, NegativeZeroStaysAFloatWithItsSign) {
+  YAMLValue value = readYAML("z: -0.0\n");
+  EXPECT_EQ(writeYAML(value), "z: -0.0\n");
+  YAMLValue again = roundTrip(value);
+  const YAMLValue* reread = again.find("z");
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(reread->kind, YAMLKind::Float);
+}
+
 TEST(YamlWriterTest, LiteralBlocksInsideListsKeepTheirText) {
   YAMLValue list = YAMLValue::sequence();
   list.items.push_back(YAMLValue::string(" indented\nsecond\n\n"));

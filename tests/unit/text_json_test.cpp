@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "core/error.h"
 #include "text/json.h"
+#include "text/json_depth.h"
+#include "text/json_stream.h"
 
 namespace gantrix {
 namespace {
@@ -58,6 +61,26 @@ TEST(WriteJSONTest, RefusesValuesJSONCannotCarry) {
   for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
     Json value = {{"x", bad}};
     EXPECT_THROW(writeJSON(value), Error);
+    // Found deep inside a value large enough to be written in pieces: the
+    // stream gets nothing rather than half a value.
+    Json large = {{"pad", Json::array()}};
+    for (int i = 0; i < 20000; ++i) large["pad"].push_back("some text to fill the buffer");
+    large["pad"].push_back(value);
+    std::ostringstream out;
+    EXPECT_THROW(writeJSON(out, large, 2), Error);
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST(WriteJSONTest, StreamedTextIsTheSameText) {
+  Json large = Json::array();
+  for (int i = 0; i < 5000; ++i) large.push_back({{"i", i}, {"s", "\u2028<" + std::to_string(i)}});
+  for (const Json& value : {Json(nullptr), Json::object(), Json({{"a", {1, 2.5, "x"}}}), large}) {
+    for (int indent : {-1, 2}) {
+      std::ostringstream out;
+      writeJSON(out, value, indent);
+      EXPECT_EQ(out.str(), writeJSON(value, indent));
+    }
   }
 }
 
@@ -103,8 +126,8 @@ TEST(ParseJSONTest, SortsObjectsAtEveryLevelAndKeepsIntegersExact) {
 
 TEST(ParseJSONTest, RejectsMalformedAndTooDeepInput) {
   auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-  EXPECT_NO_THROW(parseJSON(nested(1000)));
-  EXPECT_THROW(parseJSON(nested(1001)), Json::parse_error);
+  EXPECT_NO_THROW(parseJSON(nested(kMaxJSONDepth)));
+  EXPECT_THROW(parseJSON(nested(kMaxJSONDepth + 1)), Json::parse_error);
   // Brackets inside strings are text, not nesting.
   EXPECT_NO_THROW(parseJSON("[\"" + std::string(5000, '[') + "\"]"));
   for (const char* bad : {"", "OK", "{", "[1,]", "{\"a\" 1}"}) {
