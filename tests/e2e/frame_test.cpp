@@ -24,7 +24,6 @@ TEST_F(FrameTest, RootAndGroupsAloneShowTheirHelp) {
   EXPECT_EQ(media.exitCode, 0);
   EXPECT_EQ(media.out.rfind("Manage the store page images", 0), 0u);
   EXPECT_NE(media.out.find("Usage:\n  gantrix media [command]\n"), std::string::npos);
-  EXPECT_EQ(run({"media", "bogus"}).out, media.out);
   EXPECT_EQ(run({"help", "media"}).out, media.out);
   EXPECT_EQ(run({"media", "--help"}).out, media.out);
   EXPECT_TRUE(store.requests().empty());
@@ -52,6 +51,12 @@ TEST_F(FrameTest, CommandLineRefusalsExitOneBeforeAnyRequest) {
        "Error: unknown command \"medai\" for \"gantrix\"\n\nDid you mean this?\n\tmedia\n\n"},
       // The root finds an unknown command before it reads any option.
       {{"--json", "nosuch"}, "Error: unknown command \"nosuch\" for \"gantrix\"\n"},
+      // A misspelled subcommand must fail a CI step, not print help and pass.
+      {{"media", "lsit"},
+       "Error: unknown command \"lsit\" for \"gantrix media\"\n\nDid you mean this?\n\tlist\n\n"},
+      {{"builds", "lst"},
+       "Error: unknown command \"lst\" for \"gantrix builds\"\n\nDid you mean this?\n\tlist\n\n"},
+      {{"mint-key", "bogus", "x"}, "Error: unknown command \"bogus\" for \"gantrix mint-key\"\n"},
   };
   for (const Case& c : cases) {
     RunResult result = run(c.args);
@@ -69,6 +74,17 @@ TEST_F(FrameTest, RefusalAfterJsonWasReadIsAJsonObject) {
   EXPECT_EQ(
       result.out,
       "{\n  \"error\": \"unknown flag: --bogus\",\n  \"exit_code\": 1,\n  \"ok\": false\n}\n");
+}
+
+TEST_F(FrameTest, UnknownSubcommandWithJsonIsAJsonObject) {
+  RunResult result = run({"mint-key", "lst", "--json"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(
+      result.out,
+      "{\n  \"error\": \"unknown command \\\"lst\\\" for \\\"gantrix mint-key\\\"\\n\\nDid you "
+      "mean this?\\n\\tlist\\n\",\n  \"exit_code\": 1,\n  \"ok\": false\n}\n");
+  EXPECT_TRUE(store.requests().empty());
 }
 
 TEST_F(FrameTest, ServiceErrorWithHintInBothModes) {
