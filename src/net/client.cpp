@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <optional>
+#include <ostream>
 #include <variant>
 
 #include <fmt/format.h>
@@ -10,9 +12,11 @@
 #include "core/error.h"
 #include "core/version.h"
 #include "net/connection.h"
+#include "net/exchange_trace.h"
 #include "net/header_name.h"
 #include "net/redirect.h"
 #include "net/reply.h"
+#include "net/retry_after.h"
 #include "net/service_error.h"
 #include "net/string_body.h"
 #include "net/url_parts.h"
@@ -73,6 +77,27 @@ Headers requestHeaders(const std::string& accessToken, const std::string& secret
   return headers;
 }
 
+bool isRead(std::string_view method) {
+  return method == "GET" || method == "HEAD";
+}
+
+// Sending one of these twice leaves the service as sending it once did.
+bool isIdempotent(std::string_view method) {
+  return isRead(method) || method == "PUT" || method == "DELETE";
+}
+
+// The reply's service error, carrying the wait its Retry-After asked for.
+Json replyDataOf(const Reply& reply) {
+  try {
+    return replyData(reply.status, reply.body);
+  } catch (const Error& error) {
+    if (!error.isService() || reply.retryAfter.empty()) throw;
+    ServiceFailure failure = error.service();
+    failure.retryAfter = retryAfterSeconds(reply.retryAfter, std::time(nullptr));
+    throw Error(std::move(failure), error.text());
+  }
+}
+
 }  // namespace
 
 struct Client::Impl {
@@ -81,6 +106,10 @@ struct Client::Impl {
   std::string accessToken;
   std::string secretKey;
   Connection connection;
+  std::ostream* progress = nullptr;  // retries are on when set
+  Pause pause;
+  std::ostream* trace = nullptr;
+  bool readOnly = false;
 
   // The failure as the user may see it: the URL without credentials or query,
   // the text without the deploy key.
@@ -97,6 +126,11 @@ struct Client::Impl {
     }
     return networkFailure(method, url, *reply.failure);
   }
+
+  // One request and the redirects it leads to. `neverReached` tells, after a
+  // failure, whether the last request cannot have reached the server.
+  Json sendChain(std::string_view method, std::string_view url, BodySource* body,
+                 const Headers& headers, bool& neverReached);
 };
 
 Client::Client(std::string_view baseURL, std::string accessToken, std::string secretKey)
@@ -112,6 +146,19 @@ Client& Client::operator=(Client&&) noexcept = default;
 
 void Client::setUploadURL(std::string_view uploadURL) {
   impl_->uploadURL = baseURLOf(uploadURL);
+}
+
+void Client::setRetry(std::ostream& progress, Pause pause) {
+  impl_->progress = &progress;
+  impl_->pause = std::move(pause);
+}
+
+void Client::setTrace(std::ostream& trace) {
+  impl_->trace = &trace;
+}
+
+void Client::setReadOnly() {
+  impl_->readOnly = true;
 }
 
 std::string Client::buildURL(std::string_view target) const {
@@ -141,14 +188,25 @@ Json Client::Delete(std::string_view target) {
 }
 
 Json Client::sendJSON(std::string_view method, std::string_view target, const Json* value) {
-  if (value == nullptr) return send(method, buildURL(target), nullptr, {});
+  std::string url = buildURL(target);
   std::optional<StringBody> body;
-  try {
-    body.emplace(writeJSON(*value));
-  } catch (const Error& error) {
-    throw error.wrapped("failed to encode the request: ");
+  Headers headers;
+  if (value != nullptr) {
+    try {
+      body.emplace(writeJSON(*value));
+    } catch (const Error& error) {
+      throw error.wrapped("failed to encode the request: ");
+    }
+    headers = {{"Content-Type", "application/json"}};
   }
-  return send(method, buildURL(target), &*body, {{"Content-Type", "application/json"}});
+  BodySource* source = body ? &*body : nullptr;
+  if (impl_->progress == nullptr) return send(method, url, source, headers);
+  bool neverReached = false;
+  auto attempt = [&] { return impl_->sendChain(method, url, source, headers, neverReached); };
+  RetryTest retryable;  // the usual test
+  if (!isIdempotent(method)) retryable = [&neverReached](const Error&) { return neverReached; };
+  return withRetry(*impl_->progress, fmt::format("{} {}", method, redactURL(url)), attempt,
+                   impl_->pause, retryable);
 }
 
 Json Client::postForm(std::string_view url, const FormValues& values) {
@@ -158,29 +216,41 @@ Json Client::postForm(std::string_view url, const FormValues& values) {
 
 Json Client::send(std::string_view method, std::string_view url, BodySource* body,
                   const Headers& headers) {
+  bool neverReached = false;
+  return impl_->sendChain(method, url, body, headers, neverReached);
+}
+
+Json Client::Impl::sendChain(std::string_view method, std::string_view url, BodySource* body,
+                             const Headers& headers, bool& neverReached) {
+  if (readOnly && !isRead(method))
+    throw plainError(fmt::format("refusing to send {} {} in a run that changes nothing", method,
+                                 redactURL(url)));
   std::variant<UrlParts, std::string> parsed = parseUrl(url);
   if (const auto* complaint = std::get_if<std::string>(&parsed)) {
     throw usageError(fmt::format("invalid URL {}: {}", redactURL(url), *complaint));
   }
   const UrlParts first = std::get<UrlParts>(parsed);
-  const Headers original = requestHeaders(impl_->accessToken, impl_->secretKey, headers);
+  const Headers original = requestHeaders(accessToken, secretKey, headers);
   Exchange exchange{std::string(method), std::string(url), original, body};
   for (int sent = 1;; ++sent) {
     // Every request of a chain, and every retry of a caller, starts the body
     // from its first byte.
     if (exchange.body != nullptr) exchange.body->rewind();
-    Reply reply = impl_->connection.perform(exchange);
-    if (reply.failure) throw impl_->transportFailure(method, exchange.url, reply);
+    Reply reply = connection.perform(exchange);
+    if (trace)
+      *trace << exchangeTraceLine(exchange.method, exchange.url, reply) << '\n' << std::flush;
+    neverReached = reply.neverReached;
+    if (reply.failure) throw transportFailure(method, exchange.url, reply);
     if (reply.tooLarge) throw apiError(reply.status, 0, "response is larger than 8 MB");
-    if (reply.location.empty()) return replyData(reply.status, reply.body);
+    if (reply.location.empty()) return replyDataOf(reply);
 
     std::variant<UrlParts, std::string> target = parseUrl(reply.location);
     if (const auto* complaint = std::get_if<std::string>(&target)) {
-      throw impl_->networkFailure(method, exchange.url, "invalid redirect location: " + *complaint);
+      throw networkFailure(method, exchange.url, "invalid redirect location: " + *complaint);
     }
     const UrlParts& next = std::get<UrlParts>(target);
     if (auto refusal = refuseRedirect(sent, first, next)) {
-      throw impl_->networkFailure(method, exchange.url, *refusal);
+      throw networkFailure(method, exchange.url, *refusal);
     }
     RedirectStep step = redirectStep(reply.status, exchange.method);
     if (!step.keepBody) exchange.body = nullptr;

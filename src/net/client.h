@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "net/retry.h"
 #include "text/form.h"
 #include "text/json.h"
 
@@ -41,6 +43,18 @@ class Client {
   Client& operator=(Client&&) noexcept;
 
   void setUploadURL(std::string_view uploadURL);
+
+  // The API requests (getJSON, putJSON, Delete, postJSON, sendJSON) retry
+  // once this is set, announcing each retry on `progress`: reads and whole
+  // replacements (GET, HEAD, PUT, DELETE) on every transient failure, a
+  // creation (POST, PATCH) only when it cannot have reached the server. The
+  // other calls stay single attempts: their callers run their own loops.
+  void setRetry(std::ostream& progress, Pause pause = sleepBetweenAttempts);
+  // One line per HTTP exchange on `trace` (see net/exchange_trace.h).
+  void setTrace(std::ostream& trace);
+  // Refuses to send anything but a read: a run that must change nothing
+  // fails loudly instead of changing something by mistake.
+  void setReadOnly();
 
   // An API path ("/tool/media") appended to the API base URL; an absolute
   // http:// or https:// URL unchanged.
