@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command.h"
@@ -23,6 +24,8 @@ class Context {
 
   // --json: the result is one JSON object on stdout, everything else on stderr.
   bool json() const { return json_; }
+  // --verbose: a line per HTTP exchange on stderr.
+  bool verbose() const { return flag("verbose"); }
 
   std::istream& in() { return invocation_.in; }
   std::ostream& out() { return invocation_.out; }
@@ -35,6 +38,11 @@ class Context {
   void emit(const Json& value);
 
  private:
+  // A boolean option that the command may not declare at all.
+  bool flag(std::string_view name) const {
+    return invocation_.options.has(name) && invocation_.options.boolean(name);
+  }
+
   cli::Invocation& invocation_;
   Settings settings_;
   bool json_;

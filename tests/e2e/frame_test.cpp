@@ -2,6 +2,8 @@
 // kind of failure reaches the user in both output modes.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "e2e/support/harness.h"
 #include "text/json.h"
 
@@ -10,7 +12,11 @@ namespace {
 
 struct FrameTest : testing::Test {
   Devstore store;
-  RunResult run(std::vector<std::string> args) { return runGantrix(args, {.env = store.env()}); }
+  RunResult run(std::vector<std::string> args) {
+    Environment env = store.env();
+    env["GANTRIX_RETRY_SCALE"] = "0";  // reads that keep failing are retried
+    return runGantrix(args, {.env = env});
+  }
 };
 
 TEST_F(FrameTest, RootAndGroupsAloneShowTheirHelp) {
@@ -115,6 +121,7 @@ TEST_F(FrameTest, ServiceErrorWithHintInBothModes) {
 TEST_F(FrameTest, ServiceErrorWithoutCodeHasNoHint) {
   store.addFault({{"path", "/api/v1/tool/info"},
                   {"status", 500},
+                  {"times", 0},
                   {"content_type", "application/json"},
                   {"body", R"({"success":false,"error":{"code":0,"message":""}})"}});
   RunResult json = run({"info", "--json"});
@@ -128,7 +135,7 @@ TEST_F(FrameTest, ServiceErrorWithoutCodeHasNoHint) {
 }
 
 TEST_F(FrameTest, NetworkFailureExitsThreeWithoutServiceMembers) {
-  store.addFault({{"path", "/api/v1/tool/media"}, {"drop", true}, {"times", 2}});
+  store.addFault({{"path", "/api/v1/tool/media"}, {"drop", true}, {"times", 0}});
   RunResult human = run({"media", "list"});
   EXPECT_EQ(human.exitCode, 3);
   EXPECT_EQ(human.err.rfind("Error: network error: GET " + store.url() + "/tool/media: ", 0), 0u)
@@ -136,7 +143,13 @@ TEST_F(FrameTest, NetworkFailureExitsThreeWithoutServiceMembers) {
 
   RunResult json = run({"media", "list", "--json"});
   EXPECT_EQ(json.exitCode, 3);
-  EXPECT_EQ(json.err, "");
+  // Standard error holds the four retry lines and nothing else.
+  std::istringstream lines(json.err);
+  int retries = 0;
+  for (std::string line; std::getline(lines, line); ++retries)
+    EXPECT_EQ(line.rfind("  GET " + store.url() + "/tool/media failed (network error: ", 0), 0u)
+        << line;
+  EXPECT_EQ(retries, 4) << json.err;
   Json object = parseJSON(json.out);
   EXPECT_EQ(object["exit_code"], 3);
   EXPECT_FALSE(object.contains("code"));

@@ -30,6 +30,8 @@ const char* const kInherited =
     "\"https://upload.korvane.games/api/v1\")\n"
     "      --url string      API base URL (overrides KORVANE_API_URL) (default "
     "\"https://api.korvane.games/api/v1\")\n"
+    "      --verbose         Print one line per HTTP request on stderr (method, URL, status, "
+    "sizes, time)\n"
     "```\n"
     "\n";
 
@@ -157,6 +159,8 @@ TEST_F(GendocsTest, RootPageLayout) {
       "\"https://upload.korvane.games/api/v1\")\n"
       "      --url string      API base URL (overrides KORVANE_API_URL) (default "
       "\"https://api.korvane.games/api/v1\")\n"
+      "      --verbose         Print one line per HTTP request on stderr (method, URL, status, "
+      "sizes, time)\n"
       "```\n"
       "\n"
       "### SEE ALSO\n"
