@@ -40,9 +40,10 @@ void validateListedFiles(std::ostream& progress, const std::vector<std::string>&
 }
 
 BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsset& asset,
-                          const std::string& archivePath, const ZipSummary& summary) {
+                          const std::optional<Json>& found, const std::string& archivePath,
+                          const ZipSummary& summary) {
   std::ostream& progress = context.progress();
-  Json build = platformBuild(client, asset, progress);
+  Json build = platformBuild(client, asset, found, progress);
   std::string buildID = buildIDOf(build);
   printBuildIDs(progress, build, asset.os, asset.arch, asset.channel);
   progress << "Uploading file...\n";
@@ -101,6 +102,9 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
   std::ostream& progress = context.progress();
   std::vector<std::string> files = listedFiles(asset);
   validateListedFiles(progress, files);
+  // The lookup is the first request: a wrong key or a dead service shows
+  // now, not after minutes of packing.
+  std::optional<Json> found = findPlatformBuild(client, asset);
   if (!asset.symbols.empty()) prepareSymbols(asset.symbols).cleanup();
 
   TempFile archive = createArchiveFile();
@@ -110,7 +114,7 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
   progress << "Calculating checksum...\n";
   progress << fmt::format("Checksum: {} ({})\n", summary.sha256, sizeText(summary.size));
 
-  BuildResult result = uploadArchive(context, client, asset, archive.path(), summary);
+  BuildResult result = uploadArchive(context, client, asset, found, archive.path(), summary);
   archive.remove();  // before the symbols: a build archive can take gigabytes
   if (!asset.symbols.empty()) {
     Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols);

@@ -7,6 +7,7 @@
 #include "builds/build_ids.h"
 #include "builds/build_images.h"
 #include "builds/build_request.h"
+#include "builds/platform_build.h"
 #include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/asset_validation.h"
@@ -115,6 +116,11 @@ void processBuild(Context& context, net::Client& client, ParsedConfig& config) {
   BuildAsset& asset = *config.buildAsset;
   validateBuildAsset(asset);
   std::vector<PlatformSpec> platforms = buildPlatforms(asset);
+  // The lookup is the first request: a wrong key or a dead service shows
+  // now, before the symbols are packed and the images read.
+  const PlatformSpec& first = platforms.front();
+  findBuild(client, asset.type, asset.version, appID(asset.app), first.os, first.arch,
+            first.channel);
   if (!asset.symbols.empty()) checkSymbols(asset.symbols, platforms.size());
   checkBuildImages(asset);
 
