@@ -14,6 +14,7 @@
 #include "manifest/manifest_files.h"
 #include "net/service_error.h"
 #include "run/credentials.h"
+#include "run/dry_run.h"
 #include "store/platform_choices.h"
 #include "store/platforms.h"
 #include "symbols/symbol_files.h"
@@ -51,6 +52,36 @@ BuildResult createBuild(Context& context, net::Client& client, const BuildAsset&
           .os = platform.os,
           .arch = platform.arch,
           .channel = platform.channel};
+}
+
+std::string platformText(const PlatformSpec& platform) {
+  if (platform.os.empty()) return "no platform";
+  return fmt::format("{}/{} ({})", platform.os, platform.arch, platform.channel);
+}
+
+std::vector<std::string> buildSteps(const BuildAsset& asset,
+                                    const std::vector<PlatformSpec>& platforms,
+                                    const std::optional<Json>& existing) {
+  std::vector<std::string> steps;
+  for (const PlatformSpec& platform : platforms)
+    steps.push_back(fmt::format("create a {} build for {}", asset.version, platformText(platform)));
+  // Creating never reuses; a second build of the same version is worth a word.
+  if (existing)
+    steps.back() += fmt::format(" (the store already has build {} for {})", buildIDOf(*existing),
+                                platformText(platforms.front()));
+  if (!asset.symbols.empty()) steps.push_back("upload the symbols in " + asset.symbols);
+  if (hasBuildImages(asset)) steps.push_back("upload the store page images");
+  return steps;
+}
+
+Json buildDryResult(const BuildAsset& asset, const std::vector<PlatformSpec>& platforms) {
+  Json builds = Json::array();
+  for (const PlatformSpec& platform : platforms)
+    builds.push_back(buildResultJSON({.app = appID(asset.app),
+                                      .os = platform.os,
+                                      .arch = platform.arch,
+                                      .channel = platform.channel}));
+  return {{"builds", std::move(builds)}, {"ok", true}};
 }
 
 Json resultJSON(const std::vector<BuildResult>& results, const std::optional<MediaState>& media) {
@@ -119,10 +150,13 @@ void processBuild(Context& context, net::Client& client, ParsedConfig& config) {
   // The lookup is the first request: a wrong key or a dead service shows
   // now, before the symbols are packed and the images read.
   const PlatformSpec& first = platforms.front();
-  findBuild(client, asset.type, asset.version, appID(asset.app), first.os, first.arch,
-            first.channel);
+  std::optional<Json> existing = findBuild(client, asset.type, asset.version, appID(asset.app),
+                                           first.os, first.arch, first.channel);
   if (!asset.symbols.empty()) checkSymbols(asset.symbols, platforms.size());
   checkBuildImages(asset);
+  if (context.dryRun())
+    return finishDryRun(context, buildSteps(asset, platforms, existing),
+                        buildDryResult(asset, platforms));
 
   std::vector<BuildResult> results;
   for (const PlatformSpec& platform : platforms)
@@ -177,6 +211,7 @@ cli::Command buildCommand() {
       .args = cli::noArgs(),
       .run = handler(runBuild)};
   addAppFlags(command);
+  addDryRunFlag(command);
   return command;
 }
 

@@ -24,6 +24,9 @@ class Context {
 
   // --json: the result is one JSON object on stdout, everything else on stderr.
   bool json() const { return json_; }
+  // --dry-run: everything local and the reads run; nothing on the service is
+  // created, uploaded, changed or deleted.
+  bool dryRun() const { return flag("dry-run"); }
   // --verbose: a line per HTTP exchange on stderr.
   bool verbose() const { return flag("verbose"); }
 
@@ -50,5 +53,8 @@ class Context {
 
 // Adapts a handler written against Context to the command-line framework.
 cli::Handler handler(void (*run)(Context&));
+
+// Gives the command --dry-run.
+void addDryRunFlag(cli::Command& command);
 
 }  // namespace gantrix

@@ -96,6 +96,7 @@ net::Client deployClient(Context& context) {
   client.setUploadURL(uploadURL);
   client.setRetry(context.progress());
   if (context.verbose()) client.setTrace(context.err());
+  if (context.dryRun()) client.setReadOnly();
   return client;
 }
 

@@ -12,7 +12,8 @@ namespace gantrix {
 
 // Every handler that talks to the service calls this once, after its own
 // local checks: it may read standard input. The client retries API requests
-// (retry lines on the progress stream) and traces exchanges with --verbose.
+// (retry lines on the progress stream), traces exchanges with --verbose and
+// sends only reads with --dry-run.
 net::Client deployClient(Context& context);
 
 // --secret-stdin, else the secret setting (warning when given as an option).

@@ -115,6 +115,8 @@ TEST_F(GendocsTest, CommandPageLayout) {
                         "### Options\n"
                         "\n"
                         "```\n"
+                        "      --dry-run        Check everything and say what would happen; "
+                        "change nothing\n"
                         "  -h, --help           help for add\n"
                         "      --position int   Insert at this gallery index (0-19); default "
                         "appends (default -1)\n"
