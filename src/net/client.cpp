@@ -205,8 +205,10 @@ Json Client::sendJSON(std::string_view method, std::string_view target, const Js
   auto attempt = [&] { return impl_->sendChain(method, url, source, headers, neverReached); };
   RetryTest retryable;  // the usual test
   if (!isIdempotent(method)) retryable = [&neverReached](const Error&) { return neverReached; };
-  return withRetry(*impl_->progress, fmt::format("{} {}", method, redactURL(url)), attempt,
-                   impl_->pause, retryable);
+  // A path may hold anything, the key included; the label is shown.
+  std::string label = scrubSecrets(fmt::format("{} {}", method, redactURL(url)),
+                                   {impl_->secretKey, impl_->accessToken});
+  return withRetry(*impl_->progress, label, attempt, impl_->pause, retryable);
 }
 
 Json Client::postForm(std::string_view url, const FormValues& values) {
@@ -238,7 +240,10 @@ Json Client::Impl::sendChain(std::string_view method, std::string_view url, Body
     if (exchange.body != nullptr) exchange.body->rewind();
     Reply reply = connection.perform(exchange);
     if (trace)
-      *trace << exchangeTraceLine(exchange.method, exchange.url, reply) << '\n' << std::flush;
+      *trace << scrubSecrets(exchangeTraceLine(exchange.method, exchange.url, reply),
+                             {secretKey, accessToken})
+             << '\n'
+             << std::flush;
     neverReached = reply.neverReached;
     if (reply.failure) throw transportFailure(method, exchange.url, reply);
     if (reply.tooLarge) throw apiError(reply.status, 0, "response is larger than 8 MB");
