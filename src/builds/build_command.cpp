@@ -28,14 +28,12 @@ std::string orDefault(const std::string& text, const char* fallback) {
   return text.empty() ? fallback : text;
 }
 
-// Symbols belong to exactly one build; the directory is packed here only to
-// check it, and packed again for the upload.
-void checkSymbols(const std::string& path, size_t platforms) {
+// Symbols belong to exactly one build.
+void checkSymbolsPlatforms(size_t platforms) {
   if (platforms != 1)
     throw usageError(
         "symbols belong to one build: use a single platform (--os/--arch) with --symbols, or "
         "run gantrix symbols per build_id");
-  prepareSymbols(path).cleanup();
 }
 
 BuildResult createBuild(Context& context, net::Client& client, const BuildAsset& asset,
@@ -147,13 +145,15 @@ void processBuild(Context& context, net::Client& client, ParsedConfig& config) {
   BuildAsset& asset = *config.buildAsset;
   validateBuildAsset(asset);
   std::vector<PlatformSpec> platforms = buildPlatforms(asset);
+  if (!asset.symbols.empty()) checkSymbolsPlatforms(platforms.size());
+  checkBuildImages(asset);
   // The lookup is the first request: a wrong key or a dead service shows
-  // now, before the symbols are packed and the images read.
+  // now, before the symbols are packed.
   const PlatformSpec& first = platforms.front();
   std::optional<Json> existing = findBuild(client, asset.type, asset.version, appID(asset.app),
                                            first.os, first.arch, first.channel);
-  if (!asset.symbols.empty()) checkSymbols(asset.symbols, platforms.size());
-  checkBuildImages(asset);
+  // The directory is packed here only to check it, and packed again for the upload.
+  if (!asset.symbols.empty()) prepareSymbols(asset.symbols).cleanup();
   if (context.dryRun())
     return finishDryRun(context, buildSteps(asset, platforms, existing),
                         buildDryResult(asset, platforms));
