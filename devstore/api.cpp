@@ -195,6 +195,8 @@ void Api::handle(const httplib::Request& request, httplib::Response& response,
   }
   Reply reply = fault && answersItself(*fault) ? faultReply(*fault) : serve(call, key);
   body.drain();
+  // Lets a client's trace name the request as this log knows it.
+  reply.headers.emplace_back("X-Request-Id", "devstore-" + std::to_string(id));
   if (fault)
     reply.headers.insert(reply.headers.end(), fault->headers.begin(), fault->headers.end());
   send(response, reply, fault && fault->gzip);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <string>
 
 namespace devstore {
@@ -36,6 +37,15 @@ Json headersOf(const httplib::Request& request) {
       headers[name] = shown;
   }
   return headers;
+}
+
+// Arrival times on one clock, so tests can measure the pauses between
+// requests (a client waiting as Retry-After asked).
+int64_t millisecondsSinceStart() {
+  static const auto kStart = std::chrono::steady_clock::now();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               kStart)
+      .count();
 }
 
 }  // namespace
@@ -97,6 +107,7 @@ Json requestEntry(const httplib::Request& request, std::string_view key) {
       {"key", std::string(key)},
       {"content_type", nullptr},
       {"content_length", nullptr},
+      {"received_ms", millisecondsSinceStart()},
   };
   if (request.has_header("Content-Type"))
     entry["content_type"] = request.get_header_value("Content-Type");

@@ -43,6 +43,10 @@ std::vector<cli::Option> globalOptions() {
        .type = OptionType::Bool,
        .help = "Print the result as one JSON object on stdout; progress goes to stderr",
        .defaultValue = "false"},
+      {.name = "verbose",
+       .type = OptionType::Bool,
+       .help = "Print one line per HTTP request on stderr (method, URL, status, sizes, time)",
+       .defaultValue = "false"},
   };
 }
 

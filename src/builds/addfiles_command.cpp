@@ -16,6 +16,7 @@
 #include "manifest/manifest_files.h"
 #include "net/upload_session.h"
 #include "run/credentials.h"
+#include "run/dry_run.h"
 #include "run/send_meter.h"
 #include "store/platform_choices.h"
 #include "store/platforms.h"
@@ -44,9 +45,10 @@ void validateListedFiles(std::ostream& progress, const std::vector<std::string>&
 }
 
 BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsset& asset,
-                          const std::string& archivePath, const ZipSummary& summary) {
+                          const std::optional<Json>& found, const std::string& archivePath,
+                          const ZipSummary& summary) {
   std::ostream& progress = context.progress();
-  Json build = platformBuild(client, asset, progress);
+  Json build = platformBuild(client, asset, found, progress);
   std::string buildID = buildIDOf(build);
   printBuildIDs(progress, build, asset.os, asset.arch, asset.channel);
   std::optional<Json> held;
@@ -84,6 +86,32 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
           .skipped = held.has_value()};
 }
 
+std::vector<std::string> addfilesSteps(const FilesAsset& asset, const std::optional<Json>& found,
+                                       const ZipSummary& summary) {
+  std::string platform = fmt::format("{}/{} ({})", asset.os, asset.arch, asset.channel);
+  std::vector<std::string> steps;
+  if (found)
+    steps.push_back(fmt::format("use the existing {} build {} for {}", asset.version,
+                                buildIDOf(*found), platform));
+  else
+    steps.push_back(fmt::format("create a {} build for {}", asset.version, platform));
+  steps.push_back(fmt::format("upload {} (checksum {})", sizeText(summary.size), summary.sha256));
+  if (!asset.symbols.empty()) steps.push_back("upload the symbols in " + asset.symbols);
+  return steps;
+}
+
+Json addfilesDryResult(const FilesAsset& asset, const std::optional<Json>& found,
+                       const ZipSummary& summary) {
+  BuildResult result{.buildID = found ? buildIDOf(*found) : "",
+                     .appID = found ? textOf(*found, "app_id") : "",
+                     .app = appID(asset.app),
+                     .os = asset.os,
+                     .arch = asset.arch,
+                     .channel = asset.channel,
+                     .checksum = summary.sha256};
+  return {{"builds", Json::array({buildResultJSON(result)})}, {"ok", true}};
+}
+
 void applyOptions(const cli::OptionValues& options, FilesAsset& asset) {
   auto replace = [&options](const char* name, std::string& field) {
     std::string value = options.text(name);
@@ -117,6 +145,9 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
   std::ostream& progress = context.progress();
   std::vector<std::string> files = listedFiles(asset);
   validateListedFiles(progress, files);
+  // The lookup is the first request: a wrong key or a dead service shows
+  // now, not after minutes of packing.
+  std::optional<Json> found = findPlatformBuild(client, asset);
   if (!asset.symbols.empty()) prepareSymbols(asset.symbols).cleanup();
 
   TempFile archive = createArchiveFile();
@@ -126,7 +157,10 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
   progress << "Calculating checksum...\n";
   progress << fmt::format("Checksum: {} ({})\n", summary.sha256, sizeText(summary.size));
 
-  BuildResult result = uploadArchive(context, client, asset, archive.path(), summary);
+  if (context.dryRun())
+    return finishDryRun(context, addfilesSteps(asset, found, summary),
+                        addfilesDryResult(asset, found, summary));
+  BuildResult result = uploadArchive(context, client, asset, found, archive.path(), summary);
   archive.remove();  // before the symbols: a build archive can take gigabytes
   if (!asset.symbols.empty()) {
     Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols,
@@ -182,6 +216,7 @@ cli::Command addfilesCommand() {
       .args = cli::noArgs(),
       .run = handler(runAddfiles)};
   addAppFlags(command);
+  addDryRunFlag(command);
   return command;
 }
 

@@ -7,12 +7,14 @@
 #include "builds/build_ids.h"
 #include "builds/build_images.h"
 #include "builds/build_request.h"
+#include "builds/platform_build.h"
 #include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/asset_validation.h"
 #include "manifest/manifest_files.h"
 #include "net/service_error.h"
 #include "run/credentials.h"
+#include "run/dry_run.h"
 #include "store/platform_choices.h"
 #include "store/platforms.h"
 #include "symbols/symbol_files.h"
@@ -26,14 +28,12 @@ std::string orDefault(const std::string& text, const char* fallback) {
   return text.empty() ? fallback : text;
 }
 
-// Symbols belong to exactly one build; the directory is packed here only to
-// check it, and packed again for the upload.
-void checkSymbols(const std::string& path, size_t platforms) {
+// Symbols belong to exactly one build.
+void checkSymbolsPlatforms(size_t platforms) {
   if (platforms != 1)
     throw usageError(
         "symbols belong to one build: use a single platform (--os/--arch) with --symbols, or "
         "run gantrix symbols per build_id");
-  prepareSymbols(path).cleanup();
 }
 
 BuildResult createBuild(Context& context, net::Client& client, const BuildAsset& asset,
@@ -50,6 +50,36 @@ BuildResult createBuild(Context& context, net::Client& client, const BuildAsset&
           .os = platform.os,
           .arch = platform.arch,
           .channel = platform.channel};
+}
+
+std::string platformText(const PlatformSpec& platform) {
+  if (platform.os.empty()) return "no platform";
+  return fmt::format("{}/{} ({})", platform.os, platform.arch, platform.channel);
+}
+
+std::vector<std::string> buildSteps(const BuildAsset& asset,
+                                    const std::vector<PlatformSpec>& platforms,
+                                    const std::optional<Json>& existing) {
+  std::vector<std::string> steps;
+  for (const PlatformSpec& platform : platforms)
+    steps.push_back(fmt::format("create a {} build for {}", asset.version, platformText(platform)));
+  // Creating never reuses; a second build of the same version is worth a word.
+  if (existing)
+    steps.back() += fmt::format(" (the store already has build {} for {})", buildIDOf(*existing),
+                                platformText(platforms.front()));
+  if (!asset.symbols.empty()) steps.push_back("upload the symbols in " + asset.symbols);
+  if (hasBuildImages(asset)) steps.push_back("upload the store page images");
+  return steps;
+}
+
+Json buildDryResult(const BuildAsset& asset, const std::vector<PlatformSpec>& platforms) {
+  Json builds = Json::array();
+  for (const PlatformSpec& platform : platforms)
+    builds.push_back(buildResultJSON({.app = appID(asset.app),
+                                      .os = platform.os,
+                                      .arch = platform.arch,
+                                      .channel = platform.channel}));
+  return {{"builds", std::move(builds)}, {"ok", true}};
 }
 
 Json resultJSON(const std::vector<BuildResult>& results, const std::optional<MediaState>& media) {
@@ -115,8 +145,18 @@ void processBuild(Context& context, net::Client& client, ParsedConfig& config) {
   BuildAsset& asset = *config.buildAsset;
   validateBuildAsset(asset);
   std::vector<PlatformSpec> platforms = buildPlatforms(asset);
-  if (!asset.symbols.empty()) checkSymbols(asset.symbols, platforms.size());
+  if (!asset.symbols.empty()) checkSymbolsPlatforms(platforms.size());
   checkBuildImages(asset);
+  // The lookup is the first request: a wrong key or a dead service shows
+  // now, before the symbols are packed.
+  const PlatformSpec& first = platforms.front();
+  std::optional<Json> existing = findBuild(client, asset.type, asset.version, appID(asset.app),
+                                           first.os, first.arch, first.channel);
+  // The directory is packed here only to check it, and packed again for the upload.
+  if (!asset.symbols.empty()) prepareSymbols(asset.symbols).cleanup();
+  if (context.dryRun())
+    return finishDryRun(context, buildSteps(asset, platforms, existing),
+                        buildDryResult(asset, platforms));
 
   std::vector<BuildResult> results;
   for (const PlatformSpec& platform : platforms)
@@ -172,6 +212,7 @@ cli::Command buildCommand() {
       .args = cli::noArgs(),
       .run = handler(runBuild)};
   addAppFlags(command);
+  addDryRunFlag(command);
   return command;
 }
 

@@ -53,12 +53,7 @@ std::optional<Json> findBuild(net::Client& client, const std::string& type,
                               const std::string& version, const std::string& app,
                               const std::string& os, const std::string& arch,
                               const std::string& channel) {
-  Json data;
-  try {
-    data = client.getJSON("/tool/builds?" + lookupQuery(version, app, os, arch, channel));
-  } catch (const Error&) {
-    return std::nullopt;  // a lookup that fails only means a new build
-  }
+  Json data = client.getJSON("/tool/builds?" + lookupQuery(version, app, os, arch, channel));
   const Json& builds = member(data, "builds");
   if (!builds.is_array()) return std::nullopt;
   for (const Json& build : builds)
@@ -66,9 +61,17 @@ std::optional<Json> findBuild(net::Client& client, const std::string& type,
   return std::nullopt;
 }
 
+std::optional<Json> findPlatformBuild(net::Client& client, const FilesAsset& asset) {
+  return findBuild(client, asset.type, asset.version, appID(asset.app), asset.os, asset.arch,
+                   asset.channel);
+}
+
 Json platformBuild(net::Client& client, const FilesAsset& asset, std::ostream& progress) {
-  std::optional<Json> found = findBuild(client, asset.type, asset.version, appID(asset.app),
-                                        asset.os, asset.arch, asset.channel);
+  return platformBuild(client, asset, findPlatformBuild(client, asset), progress);
+}
+
+Json platformBuild(net::Client& client, const FilesAsset& asset, const std::optional<Json>& found,
+                   std::ostream& progress) {
   if (!found) return createPlatformBuild(client, asset, progress);
   progress << fmt::format("Using the existing {} build for {}/{} ({}).\n", asset.version, asset.os,
                           asset.arch, asset.channel);

@@ -50,6 +50,8 @@ void runFound(const Found& found, Streams streams, const std::function<void()>& 
   const Command& command = *found.command;
   std::vector<Option> accepted = acceptedOptions(command);
   std::vector<std::string> args = parseOptions(accepted, found.rest, outcome.options);
+  // Below the root the options are read first, so --json reports it.
+  checkStrayWord(found);
   if (helpAsked(accepted, outcome.options)) {
     streams.out << helpText(command);
     return;
@@ -96,7 +98,8 @@ Outcome execute(Command& root, const std::vector<std::string>& args, Streams str
     addCompletionCommands(root);
     Found found = findCommand(root, args);
     outcome.options = declaredValues(acceptedOptions(*found.command));
-    checkStrayWord(found);
+    // The root names a mistyped command before it reads any option.
+    if (found.command->parent() == nullptr) checkStrayWord(found);
     runFound(found, streams, initialize, outcome);
   } catch (...) {
     outcome.error = std::current_exception();

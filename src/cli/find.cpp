@@ -71,7 +71,7 @@ Found findCommand(const Command& root, const std::vector<std::string>& words) {
 
 void checkStrayWord(const Found& found) {
   const Command& command = *found.command;
-  if (!found.stray || command.parent() != nullptr || command.args || command.children().empty()) {
+  if (!found.stray || command.args || command.children().empty()) {
     return;
   }
   throw gantrix::usageError("unknown command " + quote(*found.stray) + " for " +

@@ -24,8 +24,10 @@ struct Found {
 // and at the first positional word that names no child.
 Found findCommand(const Command& root, const std::vector<std::string>& words);
 
-// A root without a rule of its own reads a stray word as a mistyped command:
-// throws "unknown command %q for %q" with suggestions. Other commands pass.
+// A group (the root included) without a rule of its own reads a stray word as
+// a mistyped command: throws "unknown command %q for %q" with the group's path
+// and suggestions, so a misspelled step fails instead of showing help and
+// passing. Other commands pass.
 void checkStrayWord(const Found& found);
 
 // True when `word` is an option word whose value is the next word

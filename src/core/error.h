@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ struct ServiceFailure {
   std::string message;  // error.message, or a text of our own; may be empty
   // error.data; held behind a pointer so this header needs no JSON parser.
   std::shared_ptr<const Json> details;
+  // The seconds the reply's Retry-After asked the client to wait, if it had one.
+  std::optional<int64_t> retryAfter = std::nullopt;
 
   // error.data, null when absent.
   const Json& data() const;

@@ -12,6 +12,8 @@
 #include "game/relay.h"
 #include "net/multipart.h"
 #include "run/credentials.h"
+#include "run/dry_run.h"
+#include "text/value_text.h"
 
 namespace gantrix {
 namespace {
@@ -38,6 +40,10 @@ void runItemsList(Context& context) {
 void itemWrite(Context& context, std::string_view method, std::string_view verb) {
   net::Client client = deployClient(context);
   Json body = itemWriteBody(context.options());
+  std::string action = method == "POST" ? "create" : "update";
+  if (previewed(context, client,
+                action + " the item definition " + valueText(member(body, "itemdef_id"))))
+    return;
   Json data = client.sendJSON(method, "/tool/items", &body);
   relay(context, data,
         [verb](std::ostream& out, const Json& d) { printItemWritten(out, verb, d); });
@@ -66,6 +72,9 @@ void runItemsIcon(Context& context) {
   int64_t itemdef = context.options().int64("itemdef");
   std::string path = context.options().text("file");
   checkIconFile(path);
+  if (previewed(context, client,
+                fmt::format("upload {} as the icon of item definition {}", path, itemdef)))
+    return;
   Json data = client.postMultipart(client.buildURL("/tool/items/icon"),
                                    {{.name = "itemdef_id", .value = std::to_string(itemdef)}},
                                    {{.field = "file", .path = path}});
@@ -87,6 +96,11 @@ void runItemsGive(Context& context) {
                {"quantity", options.integer("quantity")},
                {"recipients", recipients},
                {"request_id", options.text("request")}};
+  if (previewed(
+          context, client,
+          fmt::format("give {} of item definition {} to {} recipient(s)",
+                      options.integer("quantity"), options.int64("itemdef"), recipients.size())))
+    return;
   relay(context, client.postJSON("/tool/items/give", body), printItemGift);
 }
 
@@ -97,6 +111,7 @@ void runItemsSet(Context& context) {
                {"name", options.text("name")},
                {"pieces", jsonRaw(options.text("pieces"))},
                {"uid", options.text("uid")}};
+  if (previewed(context, client, "store the item set " + quoted(options.text("name")))) return;
   relay(context, client.postJSON("/tool/items/sets", body), printItemSet);
 }
 
@@ -211,9 +226,12 @@ cli::Command itemsCommand() {
   cli::Command items{
       .use = "items",
       .shortHelp = "Create and edit item definitions, icons, Steam schema, and gifts"};
-  for (cli::Command (*make)() : {listCommand, createCommand, editCommand, iconCommand,
-                                 schemaCommand, giveCommand, setCommand})
-    items.add(make());
+  items.add(listCommand());
+  // The writes that a pipeline may want to rehearse.
+  for (cli::Command (*make)() : {createCommand, editCommand, iconCommand})
+    addDryRunFlag(items.add(make()));
+  items.add(schemaCommand());
+  for (cli::Command (*make)() : {giveCommand, setCommand}) addDryRunFlag(items.add(make()));
   return items;
 }
 

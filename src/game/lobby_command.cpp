@@ -6,6 +6,7 @@
 #include "game/lobby_settings.h"
 #include "game/relay.h"
 #include "run/credentials.h"
+#include "run/dry_run.h"
 #include "text/value_text.h"
 
 namespace gantrix {
@@ -53,6 +54,7 @@ void runLobbyStatus(Context& context, net::Client& client) {
 void runLobbySet(Context& context, net::Client& client, std::string_view enabled,
                  std::string_view type, std::string_view ice) {
   Json body = lobbySetBody(enabled, type, ice);
+  if (previewed(context, client, "change the lobby settings to " + writeJSON(body))) return;
   relay(context, client.putJSON("/tool/lobby", body), [](std::ostream& out, const Json& data) {
     out << fmt::format("lobby enabled {} type {} ice {}\n", text(data, "enabled"),
                        text(data, "lobby_type"), text(data, "ice_enabled"));
@@ -61,22 +63,24 @@ void runLobbySet(Context& context, net::Client& client, std::string_view enabled
 
 cli::Command lobbyCommand() {
   cli::Command group{.use = "lobby", .shortHelp = "Publish and inspect scripted lobby packs"};
-  group.add({.use = "publish --dir <path>",
-             .shortHelp = "Pack every .lua file and upload it for this game",
-             .options = {{.name = "dir", .help = "Directory of .lua files", .required = true},
-                         {.name = "type", .help = "Lobby type name"}},
-             .run = handler(publish)});
+  addDryRunFlag(
+      group.add({.use = "publish --dir <path>",
+                 .shortHelp = "Pack every .lua file and upload it for this game",
+                 .options = {{.name = "dir", .help = "Directory of .lua files", .required = true},
+                             {.name = "type", .help = "Lobby type name"}},
+                 .run = handler(publish)}));
   group.add(
       {.use = "list", .shortHelp = "List lobby packs stored for this game", .run = handler(list)});
   group.add({.use = "status",
              .shortHelp = "Show the pack the next lobby will load",
              .run = handler(status)});
-  group.add({.use = "set",
-             .shortHelp = "Turn the lobby on, choose relay or scripted, and switch TURN",
-             .options = {{.name = "enabled", .help = "true or false", .choices = {"true", "false"}},
-                         {.name = "type", .help = "relay or scripted"},
-                         {.name = "ice", .help = "true or false", .choices = {"true", "false"}}},
-             .run = handler(set)});
+  addDryRunFlag(group.add(
+      {.use = "set",
+       .shortHelp = "Turn the lobby on, choose relay or scripted, and switch TURN",
+       .options = {{.name = "enabled", .help = "true or false", .choices = {"true", "false"}},
+                   {.name = "type", .help = "relay or scripted"},
+                   {.name = "ice", .help = "true or false", .choices = {"true", "false"}}},
+       .run = handler(set)}));
   return group;
 }
 

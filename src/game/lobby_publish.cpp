@@ -8,6 +8,7 @@
 #include "game/lobby_pack.h"
 #include "net/multipart.h"
 #include "run/context.h"
+#include "run/dry_run.h"
 #include "sys/sha256.h"
 #include "sys/temp_file.h"
 
@@ -67,6 +68,9 @@ void runLobbyPublish(Context& context, net::Client& client, const std::string& d
   PackSink sink(temp);
   storedZip(pack, entries, [&sink](std::string_view bytes) { sink.write(bytes); });
   std::string checksum = sink.finish();
+  if (previewed(context, client, "publish the lobby pack " + checksum + " from " + dir,
+                {{"checksum", checksum}, {"ok", true}}))
+    return;
 
   Json data = client.postMultipart(
       client.filesURL("/tool/lobby/publish"),

@@ -7,7 +7,9 @@
 #include "game/mint_key_output.h"
 #include "game/relay.h"
 #include "run/credentials.h"
+#include "run/dry_run.h"
 #include "text/form.h"
+#include "text/value_text.h"
 
 namespace gantrix {
 namespace {
@@ -20,20 +22,29 @@ void runMintKeyList(Context& context) {
 
 void runMintKeyCreate(Context& context) {
   net::Client client = deployClient(context);
-  Json data = client.postJSON("/tool/mint-keys", {{"name", context.options().text("name")}});
+  std::string name = context.options().text("name");
+  if (previewed(context, client, "create the mint key " + quoted(name))) return;
+  Json data = client.postJSON("/tool/mint-keys", {{"name", name}});
   relay(context, data, printMintKeyCreated);
 }
 
 void runMintKeyRename(Context& context) {
   net::Client client = deployClient(context);
   Json body = {{"name", context.options().text("name")}};
-  Json data = client.sendJSON("PUT", mintKeyPath(context.options().text("id")), &body);
+  std::string path = mintKeyPath(context.options().text("id"));
+  if (previewed(context, client,
+                "rename the mint key " + context.options().text("id") + " to " +
+                    quoted(context.options().text("name"))))
+    return;
+  Json data = client.sendJSON("PUT", path, &body);
   relay(context, data, printMintKeyRenamed);
 }
 
 void runMintKeyRevoke(Context& context) {
   net::Client client = deployClient(context);
-  Json data = client.Delete(mintKeyPath(context.options().text("id")));
+  std::string path = mintKeyPath(context.options().text("id"));
+  if (previewed(context, client, "revoke the mint key " + context.options().text("id"))) return;
+  Json data = client.Delete(path);
   relay(context, data, printMintKeyRevoked);
 }
 
@@ -57,19 +68,20 @@ cli::Command mintKeyCommand() {
              .shortHelp = "List mint key names and prefixes",
              .options = {{.name = "cursor", .help = "Page cursor from the previous next field"}},
              .run = handler(runMintKeyList)});
-  group.add(
+  addDryRunFlag(group.add(
       {.use = "create",
        .shortHelp = "Create a mint key. The secret is printed once",
        .options = {{.name = "name", .help = "Name shown next to the prefix", .required = true}},
-       .run = handler(runMintKeyCreate)});
-  group.add({.use = "rename",
-             .shortHelp = "Rename a mint key",
-             .options = {idOption(), {.name = "name", .help = "New name", .required = true}},
-             .run = handler(runMintKeyRename)});
-  group.add({.use = "revoke",
-             .shortHelp = "Revoke a mint key",
-             .options = {idOption()},
-             .run = handler(runMintKeyRevoke)});
+       .run = handler(runMintKeyCreate)}));
+  addDryRunFlag(
+      group.add({.use = "rename",
+                 .shortHelp = "Rename a mint key",
+                 .options = {idOption(), {.name = "name", .help = "New name", .required = true}},
+                 .run = handler(runMintKeyRename)}));
+  addDryRunFlag(group.add({.use = "revoke",
+                           .shortHelp = "Revoke a mint key",
+                           .options = {idOption()},
+                           .run = handler(runMintKeyRevoke)}));
   return group;
 }
 

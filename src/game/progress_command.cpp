@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "game/progress_file.h"
 #include "run/credentials.h"
+#include "run/dry_run.h"
 #include "sys/file_text.h"
 #include "text/value_text.h"
 
@@ -37,6 +38,7 @@ void runApply(Context& context) {
 
 void runProgressApply(Context& context, net::Client& client, const std::string& path) {
   Json body = checkedProgressBody(parseProgressFile(readProgressFile(path)));
+  if (previewed(context, client, "replace the progress definitions with those in " + path)) return;
   Json data = client.putJSON("/tool/progress", body);
   if (context.json())
     context.emit(data);
@@ -51,10 +53,11 @@ cli::Command progressCommand() {
   group.add({.use = "show",
              .shortHelp = "Print the current progress definitions",
              .run = handler(runProgressShow)});
-  group.add({.use = "apply --file progress.yml",
-             .shortHelp = "Replace each section that the file includes",
-             .options = {{.name = "file", .help = "Path to progress.yml", .required = true}},
-             .run = handler(runApply)});
+  addDryRunFlag(
+      group.add({.use = "apply --file progress.yml",
+                 .shortHelp = "Replace each section that the file includes",
+                 .options = {{.name = "file", .help = "Path to progress.yml", .required = true}},
+                 .run = handler(runApply)}));
   return group;
 }
 

@@ -10,6 +10,7 @@
 #include "media/media_state.h"
 #include "media/media_upload.h"
 #include "run/credentials.h"
+#include "run/dry_run.h"
 #include "store/uid.h"
 #include "sys/paths.h"
 #include "text/form.h"
@@ -34,14 +35,34 @@ Json orderBody(const std::vector<std::string>& order) {
   return body;
 }
 
+Json dryResult(std::string_view action) {
+  return {{"action", std::string(action)}, {"ok", true}};
+}
+
+std::string orderStep(const std::vector<std::string>& order) {
+  std::string text = "set the gallery order to";
+  for (const std::string& uid : order) text += " " + uid;
+  return text;
+}
+
 void replaceImage(Context& context, const std::string& kind) {
   net::Client client = deployClient(context);
+  if (context.dryRun()) checkMediaBatch(kind, {context.args().at(0)}, -1);
+  if (previewed(context, client, "replace the " + kind + " with " + context.args().at(0),
+                dryResult(kind)))
+    return;
   mediaResult(context, kind, addMedia(client, kind, {context.args().at(0)}, -1));
 }
 
 void runAdd(Context& context) {
   int64_t position = context.options().int64("position");
   net::Client client = deployClient(context);
+  if (context.dryRun()) checkMediaBatch("gallery", context.args(), position);
+  std::string where = position < 0 ? "at the end" : fmt::format("at index {}", position);
+  if (previewed(context, client,
+                fmt::format("add {} gallery image(s) {}", context.args().size(), where),
+                dryResult("add")))
+    return;
   mediaResult(context, "add", addMedia(client, "gallery", context.args(), position));
 }
 
@@ -50,6 +71,7 @@ void runDelete(Context& context) {
   if (target != "cover" && target != "thumbnail" && !validUID(target))
     throw usageError("give a gallery image uid, cover or thumbnail");
   net::Client client = deployClient(context);
+  if (previewed(context, client, "delete " + target, dryResult("delete"))) return;
   mediaResult(context, "delete", parseMedia(client.Delete("/tool/media/" + pathEscape(target))));
 }
 
@@ -59,6 +81,8 @@ void runMove(Context& context) {
   if (!validUID(uid)) throw usageError("give a gallery image uid (see gantrix media list)");
   net::Client client = deployClient(context);
   std::vector<std::string> order = reorderMove(getMedia(client).uids(), uid, to);
+  // Reading the gallery has confirmed the key already.
+  if (context.dryRun()) return finishDryRun(context, {orderStep(order)}, dryResult("move"));
   mediaResult(context, "move", parseMedia(client.putJSON("/tool/media/order", orderBody(order))));
 }
 
@@ -70,6 +94,7 @@ void runOrder(Context& context) {
   }
   net::Client client = deployClient(context);
   validateOrder(order, getMedia(client).uids());
+  if (context.dryRun()) return finishDryRun(context, {orderStep(order)}, dryResult("order"));
   mediaResult(context, "order", parseMedia(client.putJSON("/tool/media/order", orderBody(order))));
 }
 

@@ -39,12 +39,13 @@ cli::Command mediaCommand() {
           "shots/*.png --position 0\n  gantrix media move 5f1c...-uid --to 2",
   };
   media.add(mediaListCommand());
-  media.add(singleImageCmd("cover"));
-  media.add(singleImageCmd("thumbnail"));
-  media.add(mediaAddCommand());
-  media.add(mediaDeleteCommand());
-  media.add(mediaMoveCommand());
-  media.add(mediaOrderCommand());
+  // Every command but list changes the gallery, so each can be rehearsed.
+  addDryRunFlag(media.add(singleImageCmd("cover")));
+  addDryRunFlag(media.add(singleImageCmd("thumbnail")));
+  addDryRunFlag(media.add(mediaAddCommand()));
+  addDryRunFlag(media.add(mediaDeleteCommand()));
+  addDryRunFlag(media.add(mediaMoveCommand()));
+  addDryRunFlag(media.add(mediaOrderCommand()));
   return media;
 }
 

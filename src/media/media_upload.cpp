@@ -40,12 +40,17 @@ std::vector<net::FormFile> mediaFiles(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-MediaState addMedia(net::Client& client, std::string_view kind,
-                    const std::vector<std::string>& paths, int64_t position) {
+void checkMediaBatch(std::string_view kind, const std::vector<std::string>& paths,
+                     int64_t position) {
   const ImageSlot& slot = slotForBatch(kind, paths.size());
   if (position > kHighestGalleryIndex)
     throw usageError(fmt::format("--position must be 0-{}", kHighestGalleryIndex));
   for (const std::string& path : paths) checkImage(path, slot);
+}
+
+MediaState addMedia(net::Client& client, std::string_view kind,
+                    const std::vector<std::string>& paths, int64_t position) {
+  checkMediaBatch(kind, paths, position);
   return parseMedia(client.postMultipart(client.buildURL("/tool/media"),
                                          mediaFields(kind, position), mediaFiles(paths)));
 }

@@ -30,6 +30,10 @@ inline constexpr int64_t kHighestGalleryIndex = 19;
 MediaState addMedia(net::Client& client, std::string_view kind,
                     const std::vector<std::string>& paths, int64_t position);
 
+// The checks addMedia makes before it sends anything.
+void checkMediaBatch(std::string_view kind, const std::vector<std::string>& paths,
+                     int64_t position);
+
 // The images of a build file: the cover, the thumbnail, then `images`
 // followed by the media record's gallery, appended in batches of 10. Each
 // upload is announced on `progress`. Gives the state of the last upload, or nothing

@@ -142,11 +142,11 @@ Json runChunkedUpload(ChunkService& service, std::ostream& progress, int64_t siz
         case ChunkStep::GiveUp:
           throw;
         case ChunkStep::Retry: {
-          std::chrono::seconds wait = retryBackoff(failures);
+          RetryWait wait = retryWait(error, failures);
           progress << fmt::format("  chunk at byte {} failed ({}); retrying in {} ({}/{})\n",
-                                  position, firstLine(error), durationText(wait), failures,
+                                  position, firstLine(error), retryWaitText(wait), failures,
                                   kMaxChunkFailures - 1);
-          pause(wait);
+          pause(wait.duration);
           break;
         }
       }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <optional>
+#include <ostream>
 #include <variant>
 
 #include <fmt/format.h>
@@ -10,9 +12,11 @@
 #include "core/error.h"
 #include "core/version.h"
 #include "net/connection.h"
+#include "net/exchange_trace.h"
 #include "net/header_name.h"
 #include "net/redirect.h"
 #include "net/reply.h"
+#include "net/retry_after.h"
 #include "net/service_error.h"
 #include "net/string_body.h"
 #include "net/url.h"
@@ -97,6 +101,27 @@ class CountedBody final : public BodySource {
   int64_t read_ = 0;
 };
 
+bool isRead(std::string_view method) {
+  return method == "GET" || method == "HEAD";
+}
+
+// Sending one of these twice leaves the service as sending it once did.
+bool isIdempotent(std::string_view method) {
+  return isRead(method) || method == "PUT" || method == "DELETE";
+}
+
+// The reply's service error, carrying the wait its Retry-After asked for.
+Json replyDataOf(const Reply& reply) {
+  try {
+    return replyData(reply.status, reply.body);
+  } catch (const Error& error) {
+    if (!error.isService() || reply.retryAfter.empty()) throw;
+    ServiceFailure failure = error.service();
+    failure.retryAfter = retryAfterSeconds(reply.retryAfter, std::time(nullptr));
+    throw Error(std::move(failure), error.text());
+  }
+}
+
 }  // namespace
 
 struct Client::Impl {
@@ -106,6 +131,10 @@ struct Client::Impl {
   std::string secretKey;
   Connection connection;
   SendProgress sendProgress;
+  std::ostream* progress = nullptr;  // retries are on when set
+  Pause pause;
+  std::ostream* trace = nullptr;
+  bool readOnly = false;
 
   // The failure as the user may see it: the URL without credentials or query,
   // the text without the deploy key.
@@ -122,6 +151,11 @@ struct Client::Impl {
     }
     return networkFailure(method, url, *reply.failure);
   }
+
+  // One request and the redirects it leads to. `neverReached` tells, after a
+  // failure, whether the last request cannot have reached the server.
+  Json sendChain(std::string_view method, std::string_view url, BodySource* body,
+                 const Headers& headers, bool& neverReached);
 };
 
 Client::Client(std::string_view baseURL, std::string accessToken, std::string secretKey)
@@ -137,6 +171,19 @@ Client& Client::operator=(Client&&) noexcept = default;
 
 void Client::setUploadURL(std::string_view uploadURL) {
   impl_->uploadURL = baseURLOf(uploadURL);
+}
+
+void Client::setRetry(std::ostream& progress, Pause pause) {
+  impl_->progress = &progress;
+  impl_->pause = std::move(pause);
+}
+
+void Client::setTrace(std::ostream& trace) {
+  impl_->trace = &trace;
+}
+
+void Client::setReadOnly() {
+  impl_->readOnly = true;
 }
 
 std::string Client::buildURL(std::string_view target) const {
@@ -166,14 +213,27 @@ Json Client::Delete(std::string_view target) {
 }
 
 Json Client::sendJSON(std::string_view method, std::string_view target, const Json* value) {
-  if (value == nullptr) return send(method, buildURL(target), nullptr, {});
+  std::string url = buildURL(target);
   std::optional<StringBody> body;
-  try {
-    body.emplace(writeJSON(*value));
-  } catch (const Error& error) {
-    throw error.wrapped("failed to encode the request: ");
+  Headers headers;
+  if (value != nullptr) {
+    try {
+      body.emplace(writeJSON(*value));
+    } catch (const Error& error) {
+      throw error.wrapped("failed to encode the request: ");
+    }
+    headers = {{"Content-Type", "application/json"}};
   }
-  return send(method, buildURL(target), &*body, {{"Content-Type", "application/json"}});
+  BodySource* source = body ? &*body : nullptr;
+  if (impl_->progress == nullptr) return send(method, url, source, headers);
+  bool neverReached = false;
+  auto attempt = [&] { return impl_->sendChain(method, url, source, headers, neverReached); };
+  RetryTest retryable;  // the usual test
+  if (!isIdempotent(method)) retryable = [&neverReached](const Error&) { return neverReached; };
+  // A path may hold anything, the key included; the label is shown.
+  std::string label = scrubSecrets(fmt::format("{} {}", method, redactURL(url)),
+                                   {impl_->secretKey, impl_->accessToken});
+  return withRetry(*impl_->progress, label, attempt, impl_->pause, retryable);
 }
 
 Json Client::postForm(std::string_view url, const FormValues& values) {
@@ -191,31 +251,46 @@ const SendProgress& Client::sendProgress() const {
 
 Json Client::send(std::string_view method, std::string_view url, BodySource* body,
                   const Headers& headers) {
+  std::optional<CountedBody> counted;
+  if (body != nullptr && impl_->sendProgress) body = &counted.emplace(*body, impl_->sendProgress);
+  bool neverReached = false;
+  return impl_->sendChain(method, url, body, headers, neverReached);
+}
+
+Json Client::Impl::sendChain(std::string_view method, std::string_view url, BodySource* body,
+                             const Headers& headers, bool& neverReached) {
+  if (readOnly && !isRead(method))
+    throw plainError(fmt::format("refusing to send {} {} in a run that changes nothing", method,
+                                 redactURL(url)));
   std::variant<URLParts, std::string> parsed = parseURL(url);
   if (const auto* complaint = std::get_if<std::string>(&parsed)) {
     throw usageError(fmt::format("invalid URL {}: {}", redactURL(url), *complaint));
   }
   const URLParts first = std::get<URLParts>(parsed);
-  std::optional<CountedBody> counted;
-  if (body != nullptr && impl_->sendProgress) body = &counted.emplace(*body, impl_->sendProgress);
-  const Headers original = requestHeaders(impl_->accessToken, impl_->secretKey, headers);
+  const Headers original = requestHeaders(accessToken, secretKey, headers);
   Exchange exchange{std::string(method), std::string(url), original, body};
   for (int sent = 1;; ++sent) {
     // Every request of a chain, and every retry of a caller, starts the body
     // from its first byte.
     if (exchange.body != nullptr) exchange.body->rewind();
-    Reply reply = impl_->connection.perform(exchange);
-    if (reply.failure) throw impl_->transportFailure(method, exchange.url, reply);
+    Reply reply = connection.perform(exchange);
+    if (trace)
+      *trace << scrubSecrets(exchangeTraceLine(exchange.method, exchange.url, reply),
+                             {secretKey, accessToken})
+             << '\n'
+             << std::flush;
+    neverReached = reply.neverReached;
+    if (reply.failure) throw transportFailure(method, exchange.url, reply);
     if (reply.tooLarge) throw apiError(reply.status, 0, "response is larger than 8 MB");
-    if (reply.location.empty()) return replyData(reply.status, reply.body);
+    if (reply.location.empty()) return replyDataOf(reply);
 
     std::variant<URLParts, std::string> target = parseURL(reply.location);
     if (const auto* complaint = std::get_if<std::string>(&target)) {
-      throw impl_->networkFailure(method, exchange.url, "invalid redirect location: " + *complaint);
+      throw networkFailure(method, exchange.url, "invalid redirect location: " + *complaint);
     }
     const URLParts& next = std::get<URLParts>(target);
     if (auto refusal = refuseRedirect(sent, first, next)) {
-      throw impl_->networkFailure(method, exchange.url, *refusal);
+      throw networkFailure(method, exchange.url, *refusal);
     }
     RedirectStep step = redirectStep(reply.status, exchange.method);
     if (!step.keepBody) exchange.body = nullptr;

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "net/retry.h"
 #include "text/form.h"
 #include "text/json.h"
 
@@ -50,6 +52,17 @@ class Client {
   // for a live progress display; empty for none.
   void setSendProgress(SendProgress observer);
   const SendProgress& sendProgress() const;
+  // The API requests (getJSON, putJSON, Delete, postJSON, sendJSON) retry
+  // once this is set, announcing each retry on `progress`: reads and whole
+  // replacements (GET, HEAD, PUT, DELETE) on every transient failure, a
+  // creation (POST, PATCH) only when it cannot have reached the server. The
+  // other calls stay single attempts: their callers run their own loops.
+  void setRetry(std::ostream& progress, Pause pause = sleepBetweenAttempts);
+  // One line per HTTP exchange on `trace` (see net/exchange_trace.h).
+  void setTrace(std::ostream& trace);
+  // Refuses to send anything but a read: a run that must change nothing
+  // fails loudly instead of changing something by mistake.
+  void setReadOnly();
 
   // An API path ("/tool/media") appended to the API base URL; an absolute
   // http:// or https:// URL unchanged.

@@ -27,6 +27,21 @@ bool startsWithName(std::string_view line, std::string_view name) {
          sameHeaderName(line.substr(0, name.size()), name);
 }
 
+// The value after "Name:", without surrounding white space.
+std::string headerValue(std::string_view line) {
+  line.remove_prefix(line.find(':') + 1);
+  constexpr std::string_view kSpace = " \t\r\n";
+  size_t first = line.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return "";
+  return std::string(line.substr(first, line.find_last_not_of(kSpace) - first + 1));
+}
+
+// Failures that happen before any byte of the request can have left.
+bool beforeConnecting(CURLcode code) {
+  return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+         code == CURLE_COULDNT_RESOLVE_PROXY;
+}
+
 // The redirects the client follows; their bodies are never read.
 bool followedStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -58,8 +73,15 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
                    ? 0
                    : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
     t.sawLocation = false;
+    // Only the final reply's headers count, not an interim or redirect's.
+    t.reply.retryAfter.clear();
+    t.reply.requestID.clear();
   } else if (startsWithName(line, "Location")) {
     t.sawLocation = true;
+  } else if (startsWithName(line, "Retry-After")) {
+    t.reply.retryAfter = headerValue(line);
+  } else if (startsWithName(line, "X-Request-Id")) {
+    t.reply.requestID = headerValue(line);
   } else if ((line == "\r\n" || line == "\n") && t.status >= 200) {
     t.headersDone = true;
     t.discardBody = followedStatus(t.status) && t.sawLocation;
@@ -280,6 +302,13 @@ Reply Connection::perform(const Exchange& exchange) {
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   reply.status = static_cast<int>(status);
+  curl_off_t received = 0, microseconds = 0;
+  curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
+  curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &microseconds);
+  reply.bytesSent = t.bodySent;
+  reply.bytesReceived = static_cast<int64_t>(received);
+  reply.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::microseconds(microseconds));
   if (code == CURLE_OK) {
     char* location = nullptr;
     curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
@@ -287,6 +316,7 @@ Reply Connection::perform(const Exchange& exchange) {
   } else if (!reply.tooLarge) {
     reply.failure = t.abortReason ? *t.abortReason : trimmedError(handle_->errors, code);
     reply.failedWhileReading = t.headersDone && !t.abortReason;
+    reply.neverReached = !t.connected && beforeConnecting(code);
   }
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   return reply;

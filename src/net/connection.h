@@ -27,6 +27,14 @@ struct Reply {
   // Set when no usable reply arrived: the transport's own words.
   std::optional<std::string> failure;
   bool failedWhileReading = false;  // the failure came after the reply's headers
+  // The failure came before a connection existed (refused, name not
+  // resolved): the server cannot have seen the request.
+  bool neverReached = false;
+  std::string retryAfter;  // the final reply's Retry-After value, if any
+  std::string requestID;   // the final reply's X-Request-Id value, if any
+  int64_t bytesSent = 0;   // of the request body
+  int64_t bytesReceived = 0;
+  std::chrono::milliseconds duration{0};
 };
 
 // Reply bodies are read whole into memory, so their size is capped.

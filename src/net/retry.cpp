@@ -1,5 +1,8 @@
 #include "net/retry.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <ostream>
 #include <thread>
 
@@ -19,6 +22,23 @@ std::chrono::seconds retryBackoff(int n) {
   // 2^5 already passes the cap; stopping there also keeps the shift small.
   if (n > 5) return kMaxPause;
   return std::min(kMaxPause, std::chrono::seconds(int64_t{1} << (n - 1)));
+}
+
+RetryWait retryWait(const Error& error, int n) {
+  if (error.isService()) {
+    const ServiceFailure& failure = error.service();
+    bool mayAsk = failure.status == 429 || failure.status == 503;
+    if (mayAsk && failure.retryAfter) {
+      int64_t asked = std::clamp<int64_t>(*failure.retryAfter, 0, kMaxServerWait.count());
+      return {std::chrono::seconds(asked), true};
+    }
+  }
+  return {retryBackoff(n), false};
+}
+
+std::string retryWaitText(const RetryWait& wait) {
+  std::string text = durationText(wait.duration);
+  return wait.serverAsked ? text + " (server asked)" : text;
 }
 
 std::string durationText(std::chrono::seconds duration) {
@@ -42,17 +62,19 @@ Pause scaledPause(double scale) {
 }
 
 Json withRetry(std::ostream& progress, std::string_view label,
-               const std::function<Json()>& operation, const Pause& pause) {
+               const std::function<Json()>& operation, const Pause& pause,
+               const RetryTest& retryable) {
   for (int attempt = 1;; ++attempt) {
     try {
       return operation();
     } catch (const Error& error) {
-      if (!shouldRetry(error) || attempt == kMaxAttempts) throw;
-      std::chrono::seconds wait = retryBackoff(attempt);
+      bool worthIt = retryable ? retryable(error) : shouldRetry(error);
+      if (!worthIt || attempt == kMaxAttempts) throw;
+      RetryWait wait = retryWait(error, attempt);
       progress << fmt::format("  {} failed ({}); retrying in {} ({}/{})\n", label, firstLine(error),
-                              durationText(wait), attempt, kMaxAttempts - 1)
+                              retryWaitText(wait), attempt, kMaxAttempts - 1)
                << std::flush;
-      pause(wait);
+      pause(wait.duration);
     }
   }
 }

@@ -38,4 +38,11 @@ cli::Handler handler(void (*run)(Context&)) {
   };
 }
 
+void addDryRunFlag(cli::Command& command) {
+  command.options.push_back({.name = "dry-run",
+                             .type = cli::OptionType::Bool,
+                             .help = "Check everything and say what would happen; change nothing",
+                             .defaultValue = "false"});
+}
+
 }  // namespace gantrix

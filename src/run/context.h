@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command.h"
@@ -28,6 +29,11 @@ class Context {
 
   // --json: the result is one JSON object on stdout, everything else on stderr.
   bool json() const { return json_; }
+  // --dry-run: everything local and the reads run; nothing on the service is
+  // created, uploaded, changed or deleted.
+  bool dryRun() const { return flag("dry-run"); }
+  // --verbose: a line per HTTP exchange on stderr.
+  bool verbose() const { return flag("verbose"); }
 
   std::istream& in() { return invocation_.in; }
   std::ostream& out() { return invocation_.out; }
@@ -46,6 +52,11 @@ class Context {
   void emit(const Json& value);
 
  private:
+  // A boolean option that the command may not declare at all.
+  bool flag(std::string_view name) const {
+    return invocation_.options.has(name) && invocation_.options.boolean(name);
+  }
+
   cli::Invocation& invocation_;
   Settings settings_;
   bool json_;
@@ -55,5 +66,8 @@ class Context {
 
 // Adapts a handler written against Context to the command-line framework.
 cli::Handler handler(void (*run)(Context&));
+
+// Gives the command --dry-run.
+void addDryRunFlag(cli::Command& command);
 
 }  // namespace gantrix

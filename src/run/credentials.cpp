@@ -68,6 +68,15 @@ void checkServiceURL(std::string_view url) {
       fmt::format("service URL {} must use https (http is only allowed for localhost)", shown));
 }
 
+void warnAboutUploadURL(std::ostream& err, std::string_view apiURL, std::string_view uploadURL) {
+  if (trimSpace(apiURL) == kDefaultAPIURL || trimSpace(uploadURL) != kDefaultUploadURL) return;
+  err << fmt::format(
+             "Warning: the API URL is {} but the upload URL is the default; build files still go "
+             "to {}. Set KORVANE_UPLOAD_URL (or --upload) as well.\n",
+             net::redactURL(apiURL), kDefaultUploadURL)
+      << std::flush;
+}
+
 net::Client deployClient(Context& context) {
   std::string access(trimSpace(context.settings().get("access")));
   // The secret is resolved first so standard input is consumed and the
@@ -84,8 +93,12 @@ net::Client deployClient(Context& context) {
   std::string uploadURL = context.settings().get("upload");
   checkServiceURL(apiURL);
   checkServiceURL(uploadURL);
+  warnAboutUploadURL(context.err(), apiURL, uploadURL);
   net::Client client(apiURL, std::move(access), std::move(secret));
   client.setUploadURL(uploadURL);
+  client.setRetry(context.progress(), context.retryPause());
+  if (context.verbose()) client.setTrace(context.err());
+  if (context.dryRun()) client.setReadOnly();
   return client;
 }
 

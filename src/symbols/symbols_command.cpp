@@ -6,15 +6,33 @@
 
 #include "run/context.h"
 #include "run/credentials.h"
+#include "run/dry_run.h"
+#include "store/uid.h"
+#include "symbols/symbol_files.h"
 #include "symbols/symbol_upload.h"
+#include "text/value_text.h"
 
 namespace gantrix {
 namespace {
+
+// Every local check of a real run, packing included; then the key.
+void previewSymbols(Context& context, net::Client& client, const std::string& buildID,
+                    const std::string& path) {
+  std::string uid = normalizedBuildID(buildID);
+  if (!validUID(uid)) throw usageError("--build-id must be a build uid (printed by gantrix build)");
+  SymbolUpload upload = prepareSymbols(path);
+  upload.cleanup();
+  previewed(context, client,
+            fmt::format("upload {} symbol file(s) ({}) for build {}", upload.count,
+                        sizeText(upload.size), uid),
+            {{"build_id", uid}, {"count", upload.count}, {"ok", true}});
+}
 
 void runSymbols(Context& context) {
   std::string buildID = context.options().text("build-id");
   // Credentials first: a missing key is reported before the uid or the path.
   net::Client client = deployClient(context);
+  if (context.dryRun()) return previewSymbols(context, client, buildID, context.args().at(0));
   Json data = uploadSymbols(client, context.progress(), buildID, context.args().at(0),
                             context.retryPause(), context.liveLine());
   int64_t count = int64Of(member(data, "count"));
@@ -31,7 +49,7 @@ void runSymbols(Context& context) {
 }  // namespace
 
 cli::Command symbolsCommand() {
-  return {
+  cli::Command command{
       .use = "symbols --build-id <build-id> <file.sym|symbols-dir|symbols.zip>",
       .shortHelp = "Upload Breakpad symbols for a build",
       .longHelp =
@@ -52,6 +70,8 @@ cli::Command symbolsCommand() {
       .args = cli::exactArgs(1),
       .run = handler(runSymbols),
   };
+  addDryRunFlag(command);
+  return command;
 }
 
 }  // namespace gantrix

@@ -106,9 +106,6 @@ TEST_F(AddfilesTest, CreatesABuildWhenNoneOnTheFirstPageMatches) {
        Json::array({storedBuild("b-other", {{"app", "tools"}, {"app_id", "tools"}})}),
        {}},
       {"the match is on page 2", crowded, {}},
-      {"the lookup fails",
-       Json::array({storedBuild("b-1")}),
-       {{{"path", kBuildsPath}, {"status", 500}, {"code", 5000}, {"message", "down"}}}},
   };
   dir.write("game.pak", "payload");
   writeManifest({"game.pak"}, "  engine_version: \"4.3\"\n");
@@ -120,7 +117,7 @@ TEST_F(AddfilesTest, CreatesABuildWhenNoneOnTheFirstPageMatches) {
     store.clearRequests();
     RunResult result = addfiles();
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(requestsTo(kBuildsPath).size(), 1u);  // one page, never retried
+    EXPECT_EQ(requestsTo(kBuildsPath).size(), 1u);  // one page only
     std::vector<Json> creates = requestsTo(kCreateBuildPath);
     ASSERT_EQ(creates.size(), 1u);
     EXPECT_EQ(creates[0]["body"]["text"],

@@ -174,6 +174,7 @@ TEST_F(CredentialsTest, ServiceURLsAcceptedAndRefused) {
   };
   for (const Case& c : cases) {
     Environment env = store.env();
+    env["GANTRIX_RETRY_SCALE"] = "0";  // the closed ports are retried
     for (const auto& [name, value] : c.env) env[name] = value;
     std::vector<std::string> args = {"info"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -192,6 +193,7 @@ TEST_F(CredentialsTest, AutomaticURLVariableWinsAndOptionWinsOverBoth) {
   Environment env = store.env();
   env["KORVANE_API_URL"] = "http://127.0.0.1:1/api/v1";
   env["KORVANE_URL"] = store.url();
+  env["GANTRIX_RETRY_SCALE"] = "0";
   EXPECT_EQ(runGantrix({"info"}, {.env = env}).exitCode, 0);
 
   env["KORVANE_URL"] = "http://127.0.0.1:1/api/v1";
@@ -205,9 +207,13 @@ TEST_F(CredentialsTest, TransportErrorsNeverShowTheKey) {
   env["KORVANE_ACCESS_TOKEN"] = "token-in-path";
   env["KORVANE_SECRET_KEY"] = "secret-in-path";
   env["KORVANE_API_URL"] = "http://127.0.0.1:1/secret-in-path/token-in-path?q=secret-in-path";
-  RunResult result = runGantrix({"info"}, {.env = env});
+  env["GANTRIX_RETRY_SCALE"] = "0";
+  RunResult result = runGantrix({"info", "--verbose"}, {.env = env});
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_EQ(result.err.find("in-path"), std::string::npos) << result.err;
+  // Nor do the retry lines and the trace of the attempts before.
+  EXPECT_EQ(result.out.find("in-path"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("retrying in"), std::string::npos) << result.out;
   // The base URL's query swallows the appended path; redaction drops it whole.
   EXPECT_NE(result.err.find("GET http://127.0.0.1:1/[redacted]/[redacted]: "), std::string::npos)
       << result.err;

@@ -1,6 +1,8 @@
 // How replies that are not a clean success reach the user, seen through `info`.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "e2e/support/harness.h"
 #include "text/json.h"
 #include "text/json_depth.h"
@@ -12,7 +14,11 @@ constexpr const char* kInfoPath = "/api/v1/tool/info";
 
 struct EnvelopeTest : testing::Test {
   Devstore store;
-  RunResult info() { return runGantrix({"info"}, {.env = store.env()}); }
+  RunResult info() {
+    Environment env = store.env();
+    env["GANTRIX_RETRY_SCALE"] = "0";  // a read that keeps failing is retried
+    return runGantrix({"info"}, {.env = env});
+  }
 };
 
 // An envelope of exactly `size` bytes: {"success":true,"data":{"pad":"xxx..."}}.
@@ -44,11 +50,17 @@ TEST_F(EnvelopeTest, RepliesThatAreNotASuccess) {
        "Error: API error: response is larger than 8 MB\n"},
   };
   for (const Case& c : cases) {
-    store.addFault({{"path", kInfoPath}, {"status", c.status}, {"body", c.body}});
+    store.clearFaults();
+    store.addFault({{"path", kInfoPath}, {"status", c.status}, {"body", c.body}, {"times", 0}});
     RunResult result = info();
     EXPECT_EQ(result.exitCode, 2) << c.body.substr(0, 40);
     EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.out, "");
+    // Only a 5xx is worth retrying; its retry lines are all that is printed.
+    std::string retries;
+    for (int n = 1; n <= 4 && c.status >= 500; ++n)
+      retries += fmt::format("  GET {}/tool/info failed ({}); retrying in {}s ({}/4)\n",
+                             store.url(), c.err.substr(7, c.err.size() - 8), 1 << (n - 1), n);
+    EXPECT_EQ(result.out, retries);
   }
 }
 
@@ -130,7 +142,8 @@ TEST_F(EnvelopeTest, EndlessRedirectsStopAfterTen) {
   RunResult result = info();
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_NE(result.err.find("stopped after 10 redirects"), std::string::npos) << result.err;
-  EXPECT_EQ(store.requests().size(), 10u);
+  // Ten requests per attempt, and the read is attempted five times.
+  EXPECT_EQ(store.requests().size(), 50u);
 }
 
 TEST_F(EnvelopeTest, RequestsCarryTheStandardHeaders) {

@@ -2,6 +2,8 @@
 // kind of failure reaches the user in both output modes.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "e2e/support/harness.h"
 #include "text/json.h"
 
@@ -10,7 +12,11 @@ namespace {
 
 struct FrameTest : testing::Test {
   Devstore store;
-  RunResult run(std::vector<std::string> args) { return runGantrix(args, {.env = store.env()}); }
+  RunResult run(std::vector<std::string> args) {
+    Environment env = store.env();
+    env["GANTRIX_RETRY_SCALE"] = "0";  // reads that keep failing are retried
+    return runGantrix(args, {.env = env});
+  }
 };
 
 TEST_F(FrameTest, RootAndGroupsAloneShowTheirHelp) {
@@ -24,7 +30,6 @@ TEST_F(FrameTest, RootAndGroupsAloneShowTheirHelp) {
   EXPECT_EQ(media.exitCode, 0);
   EXPECT_EQ(media.out.rfind("Manage the store page images", 0), 0u);
   EXPECT_NE(media.out.find("Usage:\n  gantrix media [command]\n"), std::string::npos);
-  EXPECT_EQ(run({"media", "bogus"}).out, media.out);
   EXPECT_EQ(run({"help", "media"}).out, media.out);
   EXPECT_EQ(run({"media", "--help"}).out, media.out);
   EXPECT_TRUE(store.requests().empty());
@@ -52,6 +57,12 @@ TEST_F(FrameTest, CommandLineRefusalsExitOneBeforeAnyRequest) {
        "Error: unknown command \"medai\" for \"gantrix\"\n\nDid you mean this?\n\tmedia\n\n"},
       // The root finds an unknown command before it reads any option.
       {{"--json", "nosuch"}, "Error: unknown command \"nosuch\" for \"gantrix\"\n"},
+      // A misspelled subcommand must fail a CI step, not print help and pass.
+      {{"media", "lsit"},
+       "Error: unknown command \"lsit\" for \"gantrix media\"\n\nDid you mean this?\n\tlist\n\n"},
+      {{"builds", "lst"},
+       "Error: unknown command \"lst\" for \"gantrix builds\"\n\nDid you mean this?\n\tlist\n\n"},
+      {{"mint-key", "bogus", "x"}, "Error: unknown command \"bogus\" for \"gantrix mint-key\"\n"},
   };
   for (const Case& c : cases) {
     RunResult result = run(c.args);
@@ -69,6 +80,17 @@ TEST_F(FrameTest, RefusalAfterJsonWasReadIsAJsonObject) {
   EXPECT_EQ(
       result.out,
       "{\n  \"error\": \"unknown flag: --bogus\",\n  \"exit_code\": 1,\n  \"ok\": false\n}\n");
+}
+
+TEST_F(FrameTest, UnknownSubcommandWithJsonIsAJsonObject) {
+  RunResult result = run({"mint-key", "lst", "--json"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(
+      result.out,
+      "{\n  \"error\": \"unknown command \\\"lst\\\" for \\\"gantrix mint-key\\\"\\n\\nDid you "
+      "mean this?\\n\\tlist\\n\",\n  \"exit_code\": 1,\n  \"ok\": false\n}\n");
+  EXPECT_TRUE(store.requests().empty());
 }
 
 TEST_F(FrameTest, ServiceErrorWithHintInBothModes) {
@@ -99,6 +121,7 @@ TEST_F(FrameTest, ServiceErrorWithHintInBothModes) {
 TEST_F(FrameTest, ServiceErrorWithoutCodeHasNoHint) {
   store.addFault({{"path", "/api/v1/tool/info"},
                   {"status", 500},
+                  {"times", 0},
                   {"content_type", "application/json"},
                   {"body", R"({"success":false,"error":{"code":0,"message":""}})"}});
   RunResult json = run({"info", "--json"});
@@ -112,7 +135,7 @@ TEST_F(FrameTest, ServiceErrorWithoutCodeHasNoHint) {
 }
 
 TEST_F(FrameTest, NetworkFailureExitsThreeWithoutServiceMembers) {
-  store.addFault({{"path", "/api/v1/tool/media"}, {"drop", true}, {"times", 2}});
+  store.addFault({{"path", "/api/v1/tool/media"}, {"drop", true}, {"times", 0}});
   RunResult human = run({"media", "list"});
   EXPECT_EQ(human.exitCode, 3);
   EXPECT_EQ(human.err.rfind("Error: network error: GET " + store.url() + "/tool/media: ", 0), 0u)
@@ -120,7 +143,13 @@ TEST_F(FrameTest, NetworkFailureExitsThreeWithoutServiceMembers) {
 
   RunResult json = run({"media", "list", "--json"});
   EXPECT_EQ(json.exitCode, 3);
-  EXPECT_EQ(json.err, "");
+  // Standard error holds the four retry lines and nothing else.
+  std::istringstream lines(json.err);
+  int retries = 0;
+  for (std::string line; std::getline(lines, line); ++retries)
+    EXPECT_EQ(line.rfind("  GET " + store.url() + "/tool/media failed (network error: ", 0), 0u)
+        << line;
+  EXPECT_EQ(retries, 4) << json.err;
   Json object = parseJSON(json.out);
   EXPECT_EQ(object["exit_code"], 3);
   EXPECT_FALSE(object.contains("code"));

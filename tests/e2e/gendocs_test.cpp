@@ -30,6 +30,8 @@ const char* const kInherited =
     "\"https://upload.korvane.games/api/v1\")\n"
     "      --url string      API base URL (overrides KORVANE_API_URL) (default "
     "\"https://api.korvane.games/api/v1\")\n"
+    "      --verbose         Print one line per HTTP request on stderr (method, URL, status, "
+    "sizes, time)\n"
     "```\n"
     "\n";
 
@@ -113,6 +115,8 @@ TEST_F(GendocsTest, CommandPageLayout) {
                         "### Options\n"
                         "\n"
                         "```\n"
+                        "      --dry-run        Check everything and say what would happen; "
+                        "change nothing\n"
                         "  -h, --help           help for add\n"
                         "      --position int   Insert at this gallery index (0-19); default "
                         "appends (default -1)\n"
@@ -157,6 +161,8 @@ TEST_F(GendocsTest, RootPageLayout) {
       "\"https://upload.korvane.games/api/v1\")\n"
       "      --url string      API base URL (overrides KORVANE_API_URL) (default "
       "\"https://api.korvane.games/api/v1\")\n"
+      "      --verbose         Print one line per HTTP request on stderr (method, URL, status, "
+      "sizes, time)\n"
       "```\n"
       "\n"
       "### SEE ALSO\n"

@@ -61,7 +61,7 @@ class ExecuteTest : public ::testing::Test {
   std::vector<std::string> log;
 };
 
-TEST_F(ExecuteTest, UnknownCommandAtTheRootFailsWithSuggestions) {
+TEST_F(ExecuteTest, UnknownCommandOfAGroupFailsWithSuggestions) {
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -79,6 +79,12 @@ TEST_F(ExecuteTest, UnknownCommandAtTheRootFailsWithSuggestions) {
       {{"--json", "medai", "--help"},
        "unknown command \"medai\" for \"tool\"\n\nDid you mean this?\n\tmedia\n"},
       {{"help", "x"}, R"(unknown command "x" for "tool")"},
+      // Below the root a group fails the same way, naming its own path.
+      {{"media", "bogus", "x"}, R"(unknown command "bogus" for "tool media")"},
+      {{"media", "ad"}, "unknown command \"ad\" for \"tool media\"\n\nDid you mean this?\n\tadd\n"},
+      {{"--json", "media", "lsit", "--help"}, R"(unknown command "lsit" for "tool media")"},
+      {{"help", "media", "ordr"},
+       "unknown command \"ordr\" for \"tool media\"\n\nDid you mean this?\n\torder\n"},
   };
   for (const Case& c : cases) {
     test::Run result = run(c.args);
@@ -102,8 +108,6 @@ TEST_F(ExecuteTest, HelpAndGroupsPrintTheHelpPageAndSucceed) {
       {{}, {}},
       {{"media"}, {"media"}},
       {{"--json", "media"}, {"media"}},
-      // Below the root, words that name no subcommand still show the group.
-      {{"media", "bogus", "x"}, {"media"}},
       {{"info", "-h"}, {"info"}},
       {{"--help", "info", "extra"}, {"info"}},
       {{"media", "add", "--help", "a", "b", "c", "d"}, {"media", "add"}},

@@ -20,6 +20,7 @@
 namespace gantrix::net {
 namespace {
 
+using testing::closedPort;
 using testing::SeenRequest;
 using testing::TestServer;
 
@@ -151,18 +152,6 @@ TEST_F(TransportTest, BodyThatEndsEarlyFailsTheRequest) {
   }
   // The next request still works.
   EXPECT_EQ(client.getJSON("/tool/info")["method"], "GET");
-}
-
-int closedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);  // never listened on: connecting is refused
-  return ntohs(address.sin_port);
 }
 
 TEST(TransportFailureTest, RefusedConnectionIsANetworkErrorWithoutSecrets) {

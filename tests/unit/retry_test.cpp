@@ -103,6 +103,68 @@ TEST(RetryTest, ForeignExceptionsPassThrough) {
   EXPECT_EQ(attempts, 1);
 }
 
+// A service error whose reply carried Retry-After: `after` seconds.
+Error askedToWait(int status, int64_t after) {
+  Error error = apiError(status, 0, "busy");
+  ServiceFailure failure = error.service();
+  failure.retryAfter = after;
+  return Error(failure, error.text());
+}
+
+TEST(RetryTest, WaitFollowsRetryAfterOnlyOnBusyRepliesAndWithinTheCap) {
+  struct Case {
+    Error error;
+    int n;
+    int64_t want;
+    bool serverAsked;
+    std::string text;
+  };
+  const Case cases[] = {
+      {askedToWait(503, 12), 1, 12, true, "12s (server asked)"},
+      {askedToWait(429, 3), 4, 3, true, "3s (server asked)"},
+      {askedToWait(429, 0), 2, 0, true, "0s (server asked)"},
+      // A long wait would hold a CI job hostage; the store gets a minute.
+      {askedToWait(503, 3600), 1, 60, true, "1m0s (server asked)"},
+      {askedToWait(429, INT64_MAX), 1, 60, true, "1m0s (server asked)"},
+      // Other statuses, and busy replies that name no wait, back off as usual.
+      {askedToWait(500, 12), 3, 4, false, "4s"},
+      {askedToWait(502, 12), 1, 1, false, "1s"},
+      {apiError(503, 0, "busy"), 2, 2, false, "2s"},
+      {networkError("connection reset"), 4, 8, false, "8s"},
+  };
+  for (const Case& c : cases) {
+    RetryWait wait = retryWait(c.error, c.n);
+    EXPECT_EQ(wait.duration, seconds(c.want)) << c.text;
+    EXPECT_EQ(wait.serverAsked, c.serverAsked) << c.text;
+    EXPECT_EQ(retryWaitText(wait), c.text);
+  }
+}
+
+TEST(RetryTest, RetryLineAndPauseUseTheServersWait) {
+  Script script{.outcomes = {askedToWait(429, 12), apiError(503, 0, "busy"), std::nullopt}};
+  script.run("GET http://store/api/v1/tool/info");
+  EXPECT_EQ(script.progress.str(),
+            "  GET http://store/api/v1/tool/info failed (API error: busy); retrying in 12s (server "
+            "asked) (1/4)\n"
+            "  GET http://store/api/v1/tool/info failed (API error: busy); retrying in 2s (2/4)\n");
+  EXPECT_EQ(script.pauses, (std::vector<seconds>{seconds(12), seconds(2)}));
+}
+
+TEST(RetryTest, ACallerTestDecidesWhatIsRetried) {
+  std::ostringstream progress;
+  int attempts = 0;
+  auto operation = [&]() -> Json {
+    ++attempts;
+    throw networkError("connection refused");
+  };
+  EXPECT_THROW(
+      withRetry(
+          progress, "POST x", operation, [](seconds) {}, [](const Error&) { return false; }),
+      Error);
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(progress.str(), "");
+}
+
 TEST(RetryTest, BackoffSchedule) {
   const std::pair<int, int> table[] = {{1, 1},  {2, 2},  {3, 4},   {4, 8},
                                        {5, 16}, {6, 30}, {10, 30}, {1000, 30}};
