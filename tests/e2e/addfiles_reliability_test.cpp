@@ -31,17 +31,7 @@ constexpr const char* kBuild = "5f1c2d3e-0000-4000-8000-00000000abcd";
 
 class AddfilesReliabilityTest : public AddfilesTest {
  protected:
-  void SetUp() override {
-    store.seed({{"builds", Json::array({{{"build_id", kBuild},
-                                         {"version", "1.2.0"},
-                                         {"build_type", "game"},
-                                         {"os", "linux"},
-                                         {"arch", "x86_64"},
-                                         {"channel", "stable"},
-                                         {"app_id", ""},
-                                         {"symbols", 0},
-                                         {"files", Json::array()}}})}});
-  }
+  void SetUp() override { store.seed({{"builds", Json::array({existingBuild(kBuild)})}}); }
   // One incompressible file of `size` bytes in the manifest.
   void largeBuild(int64_t size) {
     writeRandomFile(dir.path() / "game.pak", size);

@@ -23,6 +23,14 @@ inline constexpr const char* kSessionsPath = "/api/v1/tool/upload/sessions";
 inline constexpr const char* kCreateBuildPath = "/api/v1/tool/upload/build";
 inline constexpr int64_t kMiB = 1 << 20;
 
+// The store's record of an empty 1.2.0 linux/x86_64 stable game build, which
+// addfiles with the fixture's manifest finds and reuses.
+inline Json existingBuild(const char* buildID) {
+  return {{"build_id", buildID}, {"version", "1.2.0"}, {"build_type", "game"},
+          {"os", "linux"},       {"arch", "x86_64"},   {"channel", "stable"},
+          {"app_id", ""},        {"symbols", 0},       {"files", Json::array()}};
+}
+
 // `size` incompressible bytes, the same for the same seed, written in blocks
 // so a large file never sits in memory.
 inline void writeRandomFile(const std::filesystem::path& path, int64_t size, uint64_t seed = 1) {

@@ -107,17 +107,7 @@ class WatchedRun {
 
 class CIRunsTest : public AddfilesTest {
  protected:
-  void SetUp() override {
-    store.seed({{"builds", Json::array({{{"build_id", kBuild},
-                                         {"version", "1.2.0"},
-                                         {"build_type", "game"},
-                                         {"os", "linux"},
-                                         {"arch", "x86_64"},
-                                         {"channel", "stable"},
-                                         {"app_id", ""},
-                                         {"symbols", 0},
-                                         {"files", Json::array()}}})}});
-  }
+  void SetUp() override { store.seed({{"builds", Json::array({existingBuild(kBuild)})}}); }
   Json storedFile() { return store.state()["builds"][0]["files"][0]; }
   std::vector<std::string> addfilesArgs(std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"addfiles", "--asset", "addfiles.yml"};

@@ -29,16 +29,7 @@ class DryRunTest : public AddfilesTest {
     dir.write("progress.yml", "spec: progress\nstats: []\n");
     dir.write("pack/a.lua", "return 1\n");
   }
-  void seedBuild() {
-    store.seed({{"builds", Json::array({{{"build_id", kBuild},
-                                         {"version", "1.2.0"},
-                                         {"build_type", "game"},
-                                         {"os", "linux"},
-                                         {"arch", "x86_64"},
-                                         {"channel", "stable"},
-                                         {"app_id", ""},
-                                         {"files", Json::array()}}})}});
-  }
+  void seedBuild() { store.seed({{"builds", Json::array({existingBuild(kBuild)})}}); }
   // Every request since the last clear was a read.
   void expectOnlyReads(const std::string& what) {
     Json requests = store.requests();
