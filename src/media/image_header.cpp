@@ -77,6 +77,9 @@ ImageHeader stbHeader(ImageBytes& bytes, StbInfo info, std::string_view format) 
   // header that needed a byte the file does not have is cut short, however
   // it parsed.
   if (feed.ranOut) return {0, 0, fmt::format("truncated {} header", format)};
+  // stb's GIF reader takes a screen of 0 pixels as a size; no image has one.
+  if (read && (width <= 0 || height <= 0))
+    return {0, 0, fmt::format("invalid {} header (0-pixel image)", format)};
   if (read) return {width, height, {}};
   if (feed.budget == 0)
     return {0, 0, fmt::format("no {} header in the first {}", format, sizeText(kHeaderReadLimit))};

@@ -70,6 +70,8 @@ TEST(ImageHeaderTest, RefusesHostileHeadersWithAReason) {
   badWebP[23] = '\x00';  // break the VP8 start code
   const std::pair<std::string, std::string> cases[] = {
       {zeroWidth, "invalid PNG header (0-pixel image)"},
+      {fixtures::gif(24889, 0), "invalid GIF header (0-pixel image)"},
+      {fixtures::gif(0, 1), "invalid GIF header (0-pixel image)"},
       {hugePNG, "invalid PNG header (too large)"},
       {fixtures::png(0xFFFFFFFF, 1), "invalid PNG header (too large)"},
       {fixtures::webpExtended(1 << 24, 1 << 24), "invalid WebP header"},
