@@ -63,7 +63,8 @@ fuzz-tree: deps
 	@$(call configure,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DGANTRIX_FUZZ=ON)
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
-# Every target for FUZZ_SECONDS, one after another.
+# Every target for FUZZ_SECONDS, one after another; FUZZ_RUNS=N (passed through
+# the environment) stops a target after N executions.
 fuzz: fuzz-tree
 	@fuzz/run-targets $(FUZZ_BUILD) fuzz $(FUZZ_SECONDS)
 
