@@ -3,6 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 DEV_BUILD  ?= build-dev
 FUZZ_BUILD ?= build-fuzz
+WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
 MAKEFLAGS  += --no-print-directory
 # Paths below the checkout are hashed relative to it, so worktrees and fresh
@@ -18,6 +19,7 @@ configure   = cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
 
 .PHONY: deps build build-tests build-asan dev demo test test-plain test-asan check-layers check-format bench bench-upload clean
 .PHONY: fuzz-tree fuzz fuzz-regression
+.PHONY: windows-deps windows windows-tests
 
 deps:
 	@scripts/install-deps
@@ -85,5 +87,30 @@ bench: bench-tree
 bench-upload: bench-tree
 	@bench/run_upload_bench.sh $(BUILD) $(BENCH_SIZE)
 
+# gantrix.exe for Windows x86-64, cross-compiled with mingw-w64 and linked
+# statically against libraries built from Debian's source packages into a cache
+# outside the checkout (scripts/build-windows-deps; the first run takes minutes).
+windows-deps:
+	@scripts/install-deps --windows
+	@scripts/build-windows-deps >/dev/null
+
+# A new library prefix gets a fresh CMake cache, so no library is still found
+# in the old one.
+configure-windows = prefix=$$(scripts/build-windows-deps --print-prefix) && \
+  { grep -qsx "GANTRIX_WINDOWS_DEPS:PATH=$$prefix" $(WIN_BUILD)/CMakeCache.txt || \
+    rm -f $(WIN_BUILD)/CMakeCache.txt; } && \
+  cmake -S . -B $(WIN_BUILD) $(GENERATOR) --toolchain cmake/mingw-w64-x86_64.cmake \
+    -DGANTRIX_WINDOWS_DEPS=$$prefix -DCMAKE_BUILD_TYPE=Release $(1) >/dev/null
+
+windows: windows-deps
+	@$(call configure-windows,-DGANTRIX_TESTS=OFF)
+	@cmake --build $(WIN_BUILD) -j $(JOBS) --target gantrix
+	@stat -c '%n: %s bytes' $(WIN_BUILD)/gantrix.exe
+
+# The same tree with the unit tests (gantrix_tests.exe, run under Wine by ctest).
+windows-tests: windows-deps
+	@$(call configure-windows,-DGANTRIX_TESTS=ON)
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEV_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEV_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
