@@ -12,6 +12,11 @@
 
 namespace gantrix {
 
+// The system's handle of an open file as an integer: a descriptor on POSIX, a
+// HANDLE on Windows. -1 means none on both.
+using NativeHandle = intptr_t;
+inline constexpr NativeHandle kNoHandle = -1;
+
 struct FileInfo {
   int64_t size = 0;
   uint32_t mode = 0;     // type and permission bits, as stat's st_mode
@@ -29,15 +34,15 @@ class FileHandle {
   static FileHandle createTruncate(const std::string& path);
 
   FileHandle() = default;
-  explicit FileHandle(int fd) : fd_(fd) {}
+  explicit FileHandle(NativeHandle handle) : fd_(handle) {}
   ~FileHandle();
   FileHandle(FileHandle&& other) noexcept;
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  bool isOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool isOpen() const { return fd_ != kNoHandle; }
+  NativeHandle native() const { return fd_; }
 
   // Up to `capacity` bytes; 0 only at the end of the file.
   size_t read(char* buffer, size_t capacity);
@@ -53,7 +58,7 @@ class FileHandle {
   void close();
 
  private:
-  int fd_ = -1;
+  NativeHandle fd_ = kNoHandle;
 };
 
 // Information about a path, following links.
