@@ -1,16 +1,13 @@
 #include "archive/zip_names.h"
 
-#include <locale.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cwctype>
 #include <map>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "core/error.h"
+#include "sys/letter_case.h"
+#include "sys/missing_path.h"
 #include "sys/paths.h"
 #include "text/utf8.h"
 
@@ -64,15 +61,9 @@ std::string entryName(const std::string& base, const std::string& resolved,
   return name;
 }
 
-locale_t unicodeLocale() {
-  static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return locale;
-}
-
 }  // namespace
 
 std::string caseKey(const std::string& name) {
-  locale_t locale = unicodeLocale();
   std::string key;
   key.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
@@ -82,10 +73,8 @@ std::string caseKey(const std::string& name) {
       key += name[i];  // not UTF-8: kept as the byte it is, so it matches only itself
     else if (code < 0x80)
       key += static_cast<char>(code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code);
-    else if (locale != static_cast<locale_t>(0))
-      utf8::append(key, static_cast<char32_t>(towlower_l(static_cast<wint_t>(code), locale)));
     else
-      key.append(name, i, rune.width);
+      utf8::append(key, lowerLetter(code));
     i += rune.width;
   }
   return key;
@@ -121,9 +110,7 @@ bool withinDir(const std::string& path, const std::string& dir) {
 
 void validateFiles(const std::vector<std::string>& files) {
   for (const std::string& path : files) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
-      throw plainError(fmt::format("file does not exist: {}", path));
+    if (isMissingPath(path)) throw plainError(fmt::format("file does not exist: {}", path));
   }
 }
 

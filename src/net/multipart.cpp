@@ -1,7 +1,5 @@
 #include "net/multipart.h"
 
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -10,6 +8,7 @@
 
 #include "core/error.h"
 #include "sys/paths.h"
+#include "sys/random_bytes.h"
 #include "text/value_text.h"
 
 namespace gantrix::net {
@@ -60,8 +59,7 @@ int64_t sectionLength(const FormFile& part, const FileHandle& file) {
 
 std::string randomBoundary() {
   std::array<unsigned char, 30> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-    throw plainError("cannot draw a random multipart boundary");
+  if (!randomBytes(bytes)) throw plainError("cannot draw a random multipart boundary");
   std::string hex;
   for (unsigned char byte : bytes) hex += fmt::format("{:02x}", byte);
   return hex;
