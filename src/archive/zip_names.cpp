@@ -27,7 +27,7 @@ std::vector<std::string_view> elements(std::string_view path) {
 }
 
 // The deepest directory holding every file; empty when none does (files on
-// different volumes, which this system does not have: "/" holds everything).
+// different volumes: drives or network shares, which POSIX does not have).
 std::string commonBase(const std::vector<std::string>& resolved) {
   std::string base = dirName(resolved.front());
   for (size_t i = 1; i < resolved.size() && !base.empty(); ++i) {
@@ -44,7 +44,7 @@ std::string entryName(const std::string& base, const std::string& resolved,
                       const std::string& written) {
   std::string name;
   if (base.empty()) {
-    name = resolved;  // no volume names to strip on this system
+    name = resolved.substr(volumeName(resolved).size());
   } else {
     std::optional<std::string> relative = relativePath(base, resolved);
     if (!relative)
@@ -81,10 +81,15 @@ std::string caseKey(const std::string& name) {
 }
 
 std::optional<std::string> relativePath(const std::string& base, const std::string& target) {
-  bool baseRooted = !base.empty() && base.front() == kPathSeparator;
-  bool targetRooted = !target.empty() && target.front() == kPathSeparator;
+  // No path leads from one volume to another; drive letters match in either case.
+  std::string baseVolume = volumeName(base), targetVolume = volumeName(target);
+  if (lowerASCII(baseVolume) != lowerASCII(targetVolume)) return std::nullopt;
+  std::string_view baseRest = std::string_view(base).substr(baseVolume.size());
+  std::string_view targetRest = std::string_view(target).substr(targetVolume.size());
+  bool baseRooted = !baseRest.empty() && baseRest.front() == kPathSeparator;
+  bool targetRooted = !targetRest.empty() && targetRest.front() == kPathSeparator;
   if (baseRooted != targetRooted) return std::nullopt;
-  std::string cleanBase = cleanPath(base), cleanTarget = cleanPath(target);
+  std::string cleanBase = cleanPath(baseRest), cleanTarget = cleanPath(targetRest);
   // "." has no elements; the views point into the two strings above.
   auto from = elements(cleanBase == "." ? std::string_view() : std::string_view(cleanBase));
   auto to = elements(cleanTarget == "." ? std::string_view() : std::string_view(cleanTarget));
@@ -94,7 +99,10 @@ std::optional<std::string> relativePath(const std::string& base, const std::stri
   for (size_t i = common; i < from.size(); ++i)
     if (from[i] == "..") return std::nullopt;
   std::string relative;
-  for (size_t i = common; i < from.size(); ++i) relative += relative.empty() ? ".." : "/..";
+  for (size_t i = common; i < from.size(); ++i) {
+    if (!relative.empty()) relative += kPathSeparator;
+    relative += "..";
+  }
   for (size_t i = common; i < to.size(); ++i) {
     if (!relative.empty()) relative += kPathSeparator;
     relative += to[i];
@@ -105,7 +113,7 @@ std::optional<std::string> relativePath(const std::string& base, const std::stri
 bool withinDir(const std::string& path, const std::string& dir) {
   std::optional<std::string> relative = relativePath(dir, path);
   if (!relative) return false;
-  return *relative != ".." && relative->rfind("../", 0) != 0;
+  return *relative != ".." && relative->rfind(std::string("..") + kPathSeparator, 0) != 0;
 }
 
 void validateFiles(const std::vector<std::string>& files) {

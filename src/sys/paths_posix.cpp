@@ -76,6 +76,10 @@ std::string extension(std::string_view path) {
   return dot == std::string_view::npos ? std::string() : std::string(last.substr(dot));
 }
 
+std::string volumeName(std::string_view) {
+  return {};
+}
+
 std::string lowerASCII(std::string_view text) {
   std::string lower(text);
   for (char& c : lower)
