@@ -1,16 +1,14 @@
 #include "archive/zip_names.h"
 
 #include <locale.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cwctype>
 #include <map>
-#include <system_error>
 
 #include <fmt/format.h>
 
 #include "core/error.h"
+#include "sys/file_handle.h"
 #include "sys/paths.h"
 #include "text/utf8.h"
 
@@ -121,9 +119,7 @@ bool withinDir(const std::string& path, const std::string& dir) {
 
 void validateFiles(const std::vector<std::string>& files) {
   for (const std::string& path : files) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
-      throw plainError(fmt::format("file does not exist: {}", path));
+    if (pathMissing(path)) throw plainError(fmt::format("file does not exist: {}", path));
   }
 }
 
@@ -133,8 +129,8 @@ std::vector<std::string> zipEntryNames(const std::vector<std::string>& files) {
   for (const std::string& path : files) {
     try {
       resolved.push_back(absolutePath(path));
-    } catch (const std::system_error& error) {
-      throw plainError(fmt::format("failed to resolve {}: {}", path, error.code().message()));
+    } catch (const Error& error) {
+      throw plainError(fmt::format("failed to resolve {}: {}", path, error.text()));
     }
   }
   std::string base = commonBase(resolved);
