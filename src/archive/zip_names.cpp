@@ -1,7 +1,6 @@
 #include "archive/zip_names.h"
 
 #include <map>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -128,8 +127,8 @@ std::vector<std::string> zipEntryNames(const std::vector<std::string>& files) {
   for (const std::string& path : files) {
     try {
       resolved.push_back(absolutePath(path));
-    } catch (const std::system_error& error) {
-      throw plainError(fmt::format("failed to resolve {}: {}", path, error.code().message()));
+    } catch (const Error& error) {
+      throw plainError(fmt::format("failed to resolve {}: {}", path, error.text()));
     }
   }
   std::string base = commonBase(resolved);

@@ -80,8 +80,8 @@ MultipartBody multipartBody(const std::vector<FormField>& fields,
     FileHandle file;
     try {
       file = FileHandle::openRead(part.path);
-    } catch (const std::system_error& error) {
-      throw usageError(fmt::format("cannot open {}: {}", part.path, systemMessage(error)));
+    } catch (const Error& error) {
+      throw usageError(fmt::format("cannot open {}: {}", part.path, error.text()));
     }
     if (part.offset < 0)
       throw plainError(fmt::format("negative offset {} for {}", part.offset, part.path));
@@ -134,8 +134,8 @@ size_t MultipartBody::readPiece(const Piece& piece, char* buffer, size_t capacit
   size_t n;
   try {
     n = files_[piece.file].readAt(buffer, wanted, piece.offset + position_);
-  } catch (const std::system_error& error) {
-    throw plainError(fmt::format("reading {}: {}", piece.path, systemMessage(error)));
+  } catch (const Error& error) {
+    throw plainError(fmt::format("reading {}: {}", piece.path, error.text()));
   }
   // Sizes were fixed when the body was built; a file that shrank since then
   // would leave the request short of its announced length.

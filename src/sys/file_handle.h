@@ -1,11 +1,11 @@
 // An open file and the little we ask of it: sequential and positioned reads,
-// writes that complete, and its information. Failures throw std::system_error
-// carrying the system's error number; callers add the file's name and phrase.
+// writes that complete, and its information. A failure throws a plain Error
+// whose text is the system's message for it and nothing more; callers add the
+// file's name and phrase.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,7 +67,8 @@ FileInfo fileInfo(const std::string& path);
 // The system's text for an error number ("No such file or directory").
 std::string systemMessage(int error);
 
-// The text of a caught system_error without the call name the library adds.
-std::string systemMessage(const std::exception& error);
+// How every system failure in sys/ leaves it: a plain Error whose text is
+// systemMessage(error), so callers phrase it the same on every platform.
+[[noreturn]] void throwSystemFailure(int error);
 
 }  // namespace gantrix

@@ -185,8 +185,8 @@ std::string systemMessage(int error) {
   return errorText(static_cast<DWORD>(error));
 }
 
-std::string systemMessage(const std::exception& error) {
-  return error.what();
+void throwSystemFailure(int error) {
+  throw plainError(systemMessage(error));
 }
 
 }  // namespace gantrix

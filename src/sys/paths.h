@@ -21,7 +21,9 @@ std::string cleanPath(std::string_view path);
 // The elements joined with the separator, then cleaned; empty elements skipped.
 std::string joinPath(std::string_view base, std::string_view element);
 
-// Made absolute against the working directory and cleaned; links not resolved.
+// Made absolute against the working directory and cleaned; links not
+// resolved. A working directory that cannot be read throws as
+// throwSystemFailure does.
 std::string absolutePath(std::string_view path);
 
 // The last element ("a/b.txt" -> "b.txt"); "." for "", "/" for the root.

@@ -1,6 +1,5 @@
 #include "sys/sha256.h"
 
-#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -14,17 +13,19 @@ std::string calculateSHA256(const std::string& path) {
   FileHandle file;
   try {
     file = FileHandle::openRead(path);
-  } catch (const std::system_error& error) {
-    throw plainError(fmt::format("failed to open file: {}: {}", path, systemMessage(error)));
+  } catch (const Error& error) {
+    throw plainError(fmt::format("failed to open file: {}: {}", path, error.text()));
   }
   Sha256 sha;
   std::vector<char> buffer(1 << 20);
-  try {
-    while (size_t n = file.read(buffer.data(), buffer.size())) sha.update(buffer.data(), n);
-  } catch (const std::system_error& error) {
-    throw plainError(
-        fmt::format("failed to calculate checksum: {}: {}", path, systemMessage(error)));
-  }
+  auto read = [&] {
+    try {
+      return file.read(buffer.data(), buffer.size());
+    } catch (const Error& error) {
+      throw plainError(fmt::format("failed to calculate checksum: {}: {}", path, error.text()));
+    }
+  };
+  while (size_t n = read()) sha.update(buffer.data(), n);
   return sha.hexDigest();
 }
 
