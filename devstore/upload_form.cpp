@@ -1,7 +1,6 @@
 #include "upload_form.h"
 
 #include <memory>
-#include <system_error>
 
 #include "multipart.h"
 #include "sha256.h"
@@ -100,6 +99,9 @@ UploadForm readUploadForm(ApiCall& call, int64_t maxFileSize, FileTarget* target
     else if (!reader.finish())
       form.error = reader.error();
   } catch (const std::exception& error) {
+    // Storing takes the temporary file and its writes (gantrix::Error) and the
+    // emulator's own checksum (std::runtime_error); either way the client
+    // gets an answer instead of a dropped request.
     form.error = std::string("the upload could not be stored: ") + error.what();
   }
   if (form.hasFile && target == nullptr) form.file.closeFile();

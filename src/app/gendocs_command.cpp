@@ -1,7 +1,6 @@
 #include "app/gendocs_command.h"
 
 #include <ostream>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -24,8 +23,8 @@ const cli::Command& rootOf(const cli::Command& command) {
 void createOutputDirectory(const std::string& directory) {
   try {
     makeDirectories(directory);
-  } catch (const std::system_error& error) {
-    throw usageError(fmt::format("cannot create {}: {}", directory, systemMessage(error)));
+  } catch (const Error& error) {
+    throw usageError(fmt::format("cannot create {}: {}", directory, error.text()));
   }
 }
 
@@ -38,8 +37,8 @@ void writePage(const std::string& path, const std::string& text) {
     step = "write";
     file.writeAll(text.data(), text.size());
     file.close();
-  } catch (const std::system_error& error) {
-    throw plainError(fmt::format("{} {}: {}", step, path, systemMessage(error)));
+  } catch (const Error& error) {
+    throw plainError(fmt::format("{} {}: {}", step, path, error.text()));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "run/output.h"
 #include "sys/console.h"
+#include "sys/process_args.h"
 #include "sys/temp_file.h"
 
 namespace {
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   gantrix::installInterruptCleanup();
 
   cli::Command root = gantrix::commandTree();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = gantrix::commandArguments(argc, argv);
   cli::Outcome outcome = cli::execute(root, args, {std::cin, std::cout, std::cerr});
   std::cout.flush();
   if (!outcome.error) return std::cout ? 0 : 1;

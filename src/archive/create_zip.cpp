@@ -18,16 +18,18 @@ namespace {
 // memory budget before they could speed anything up.
 constexpr unsigned kMaxDeflateThreads = 8;
 
-// Runs one step of packing a file; any failure becomes `phrase` followed by
+[[noreturn]] void failWith(std::string_view phrase, std::string_view cause) {
+  throw plainError(fmt::format("{}: {}", phrase, cause));
+}
+
+// Runs one step of packing a file; its failure becomes `phrase` followed by
 // the cause's text.
 template <typename Step>
 auto step(std::string_view phrase, Step&& run) -> decltype(run()) {
   try {
     return run();
   } catch (const Error& error) {
-    throw plainError(fmt::format("{}: {}", phrase, error.text()));
-  } catch (const std::exception& error) {
-    throw plainError(fmt::format("{}: {}", phrase, systemMessage(error)));
+    failWith(phrase, error.text());
   }
 }
 
@@ -68,10 +70,19 @@ void packFile(PackPipeline& pipeline, size_t index, const std::string& path,
 }
 
 // A stage's failure, named after the file whose data it was handling.
+// Every std::exception is taken here, not only Error: a stage hands over
+// whatever stopped its thread, an allocation failure in a deflater as much as
+// a failed write, and each one means this file could not be copied.
 [[noreturn]] void reportStageFailure(const PackFailure& failure,
                                      const std::vector<std::string>& files) {
-  step(copyPhrase(files[failure.entry]), [&] { std::rethrow_exception(failure.cause); });
-  throw plainError(copyPhrase(files[failure.entry]));  // not reached: the step rethrows
+  std::string phrase = copyPhrase(files[failure.entry]);
+  try {
+    std::rethrow_exception(failure.cause);
+  } catch (const Error& error) {
+    failWith(phrase, error.text());
+  } catch (const std::exception& error) {
+    failWith(phrase, error.what());
+  }
 }
 
 ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& files,

@@ -1,11 +1,11 @@
 #include "archive/zip_framer.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <ctime>
 
 #include "archive/zip_format.h"
+#include "sys/local_time.h"
+#include "sys/mode_bits.h"
 
 namespace gantrix {
 namespace {
@@ -54,17 +54,16 @@ void putTimestampExtra(std::string& out, int64_t modified) {
 
 uint32_t externalAttributes(uint32_t mode) {
   uint32_t attributes = mode << 16;
-  if ((mode & S_IWUSR) == 0) attributes |= kDOSReadOnly;
-  if (S_ISDIR(mode)) attributes |= kDOSDirectory;
+  if ((mode & mode::kOwnerWrite) == 0) attributes |= kDOSReadOnly;
+  if (mode::isDirectory(mode)) attributes |= kDOSDirectory;
   return attributes;
 }
 
 }  // namespace
 
 std::pair<uint16_t, uint16_t> dosTimeDate(int64_t unixSeconds) {
-  std::time_t time = static_cast<std::time_t>(unixSeconds);
   std::tm local{};
-  if (localtime_r(&time, &local) == nullptr || local.tm_year < 80) return {0, (1 << 5) | 1};
+  if (!localTime(unixSeconds, local) || local.tm_year < 80) return {0, (1 << 5) | 1};
   if (local.tm_year > 207) return {(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
   uint16_t dosTime = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 |
                                            std::min(local.tm_sec, 59) / 2);

@@ -1,16 +1,12 @@
 #include "archive/zip_names.h"
 
-#include <locale.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cwctype>
 #include <map>
-#include <system_error>
 
 #include <fmt/format.h>
 
 #include "core/error.h"
+#include "sys/letter_case.h"
+#include "sys/missing_path.h"
 #include "sys/paths.h"
 #include "text/utf8.h"
 
@@ -30,7 +26,7 @@ std::vector<std::string_view> elements(std::string_view path) {
 }
 
 // The deepest directory holding every file; empty when none does (files on
-// different volumes, which this system does not have: "/" holds everything).
+// different volumes: drives or network shares, which POSIX does not have).
 std::string commonBase(const std::vector<std::string>& resolved) {
   std::string base = dirName(resolved.front());
   for (size_t i = 1; i < resolved.size() && !base.empty(); ++i) {
@@ -47,7 +43,7 @@ std::string entryName(const std::string& base, const std::string& resolved,
                       const std::string& written) {
   std::string name;
   if (base.empty()) {
-    name = resolved;  // no volume names to strip on this system
+    name = resolved.substr(volumeName(resolved).size());
   } else {
     std::optional<std::string> relative = relativePath(base, resolved);
     if (!relative)
@@ -64,15 +60,9 @@ std::string entryName(const std::string& base, const std::string& resolved,
   return name;
 }
 
-locale_t unicodeLocale() {
-  static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return locale;
-}
-
 }  // namespace
 
 std::string caseKey(const std::string& name) {
-  locale_t locale = unicodeLocale();
   std::string key;
   key.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
@@ -82,20 +72,23 @@ std::string caseKey(const std::string& name) {
       key += name[i];  // not UTF-8: kept as the byte it is, so it matches only itself
     else if (code < 0x80)
       key += static_cast<char>(code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code);
-    else if (locale != static_cast<locale_t>(0))
-      utf8::append(key, static_cast<char32_t>(towlower_l(static_cast<wint_t>(code), locale)));
     else
-      key.append(name, i, rune.width);
+      utf8::append(key, lowerLetter(code));
     i += rune.width;
   }
   return key;
 }
 
 std::optional<std::string> relativePath(const std::string& base, const std::string& target) {
-  bool baseRooted = !base.empty() && base.front() == kPathSeparator;
-  bool targetRooted = !target.empty() && target.front() == kPathSeparator;
+  // No path leads from one volume to another; drive letters match in either case.
+  std::string baseVolume = volumeName(base), targetVolume = volumeName(target);
+  if (lowerASCII(baseVolume) != lowerASCII(targetVolume)) return std::nullopt;
+  std::string_view baseRest = std::string_view(base).substr(baseVolume.size());
+  std::string_view targetRest = std::string_view(target).substr(targetVolume.size());
+  bool baseRooted = !baseRest.empty() && baseRest.front() == kPathSeparator;
+  bool targetRooted = !targetRest.empty() && targetRest.front() == kPathSeparator;
   if (baseRooted != targetRooted) return std::nullopt;
-  std::string cleanBase = cleanPath(base), cleanTarget = cleanPath(target);
+  std::string cleanBase = cleanPath(baseRest), cleanTarget = cleanPath(targetRest);
   // "." has no elements; the views point into the two strings above.
   auto from = elements(cleanBase == "." ? std::string_view() : std::string_view(cleanBase));
   auto to = elements(cleanTarget == "." ? std::string_view() : std::string_view(cleanTarget));
@@ -105,7 +98,10 @@ std::optional<std::string> relativePath(const std::string& base, const std::stri
   for (size_t i = common; i < from.size(); ++i)
     if (from[i] == "..") return std::nullopt;
   std::string relative;
-  for (size_t i = common; i < from.size(); ++i) relative += relative.empty() ? ".." : "/..";
+  for (size_t i = common; i < from.size(); ++i) {
+    if (!relative.empty()) relative += kPathSeparator;
+    relative += "..";
+  }
   for (size_t i = common; i < to.size(); ++i) {
     if (!relative.empty()) relative += kPathSeparator;
     relative += to[i];
@@ -116,14 +112,12 @@ std::optional<std::string> relativePath(const std::string& base, const std::stri
 bool withinDir(const std::string& path, const std::string& dir) {
   std::optional<std::string> relative = relativePath(dir, path);
   if (!relative) return false;
-  return *relative != ".." && relative->rfind("../", 0) != 0;
+  return *relative != ".." && relative->rfind(std::string("..") + kPathSeparator, 0) != 0;
 }
 
 void validateFiles(const std::vector<std::string>& files) {
   for (const std::string& path : files) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
-      throw plainError(fmt::format("file does not exist: {}", path));
+    if (isMissingPath(path)) throw plainError(fmt::format("file does not exist: {}", path));
   }
 }
 
@@ -133,8 +127,8 @@ std::vector<std::string> zipEntryNames(const std::vector<std::string>& files) {
   for (const std::string& path : files) {
     try {
       resolved.push_back(absolutePath(path));
-    } catch (const std::system_error& error) {
-      throw plainError(fmt::format("failed to resolve {}: {}", path, error.code().message()));
+    } catch (const Error& error) {
+      throw plainError(fmt::format("failed to resolve {}: {}", path, error.text()));
     }
   }
   std::string base = commonBase(resolved);

@@ -22,7 +22,7 @@ std::vector<std::string> zipEntryNames(const std::vector<std::string>& files);
 bool withinDir(const std::string& path, const std::string& dir);
 
 // The lexical relative path from `base` to `target` ("." when equal); nothing
-// when one is absolute and the other is not.
+// when one is absolute and the other is not, or they lie on different volumes.
 std::optional<std::string> relativePath(const std::string& base, const std::string& target);
 
 // The key under which names collide: lower case, Unicode letters included.

@@ -1,12 +1,11 @@
 #include "archive/zip_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "archive/zip_format.h"
 #include "core/error.h"
+#include "sys/mode_bits.h"
 
 namespace gantrix {
 namespace {
@@ -193,7 +192,7 @@ bool CentralEntry::isDirectory() const {
   switch (creator) {
     case kCreatorUnix:
     case kCreatorMacOSX:
-      return S_ISDIR(externalAttributes >> 16);
+      return mode::isDirectory(externalAttributes >> 16);
     case kCreatorFAT:
     case kCreatorNTFS:
     case kCreatorVFAT:

@@ -29,8 +29,9 @@ struct CentralEntry {
 };
 
 // Visits every entry in central-directory order. Throws a plain Error for an
-// archive that is not a readable zip and std::system_error when reading the
-// file fails; whatever the visitor throws stops the reading and passes through.
+// archive that is not a readable zip, and the file's own (the system's message)
+// when reading it fails; whatever the visitor throws stops the reading and
+// passes through.
 void readCentralDirectory(FileHandle& file, const std::function<void(const CentralEntry&)>& visit);
 
 }  // namespace gantrix

@@ -1,6 +1,5 @@
 #include "game/items_command.h"
 
-#include <filesystem>
 #include <string>
 
 #include <fmt/format.h>
@@ -13,6 +12,7 @@
 #include "net/multipart.h"
 #include "run/credentials.h"
 #include "run/dry_run.h"
+#include "sys/file_handle.h"
 #include "text/value_text.h"
 
 namespace gantrix {
@@ -60,11 +60,13 @@ void runItemsEdit(Context& context) {
 // directory would open but fail mid-request, which would read as a network
 // failure, so it is refused as well.
 void checkIconFile(const std::string& path) {
-  std::error_code error;
-  std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error) throw usageError(fmt::format("read {}: {}", path, error.message()));
-  if (std::filesystem::is_directory(status))
-    throw usageError(fmt::format("read {}: is a directory", path));
+  FileInfo info;
+  try {
+    info = fileInfo(path);
+  } catch (const Error& error) {
+    throw usageError(fmt::format("read {}: {}", path, error.text()));
+  }
+  if (info.directory) throw usageError(fmt::format("read {}: is a directory", path));
 }
 
 void runItemsIcon(Context& context) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -17,15 +16,23 @@ namespace {
 
 constexpr size_t kReadBuffer = 64 * 1024;
 
+// One call on the script's file; only its own failure is phrased as a read
+// of it, so an error from whatever takes the bytes passes through unchanged.
+template <typename Call>
+auto onFile(const std::string& path, Call&& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const Error& error) {
+    throw plainError(fmt::format("read {}: {}", path, error.text()));
+  }
+}
+
 // Every byte of the file, a buffer at a time.
 void readChunks(const std::string& path, const std::function<void(std::string_view)>& chunk) {
-  try {
-    FileHandle file = FileHandle::openRead(path);
-    std::string buffer(kReadBuffer, '\0');
-    while (size_t count = file.read(buffer.data(), buffer.size())) chunk({buffer.data(), count});
-  } catch (const std::system_error& error) {
-    throw plainError(fmt::format("read {}: {}", path, systemMessage(error)));
-  }
+  FileHandle file = onFile(path, [&] { return FileHandle::openRead(path); });
+  std::string buffer(kReadBuffer, '\0');
+  while (size_t count = onFile(path, [&] { return file.read(buffer.data(), buffer.size()); }))
+    chunk({buffer.data(), count});
 }
 
 std::string nameOf(const std::string& relative) {
@@ -37,12 +44,7 @@ std::string nameOf(const std::string& relative) {
 // A FIFO or a device, or a link to one, could block the read or never end,
 // so every script is checked before any is read, as build files are.
 void checkRegularFile(const std::string& path) {
-  FileInfo info;
-  try {
-    info = fileInfo(path);
-  } catch (const std::system_error& error) {
-    throw plainError(fmt::format("read {}: {}", path, systemMessage(error)));
-  }
+  FileInfo info = onFile(path, [&] { return fileInfo(path); });
   if (!info.regular) throw usageError(fmt::format("failed to pack {}: not a regular file", path));
 }
 

@@ -1,7 +1,5 @@
 #include "game/lobby_publish.h"
 
-#include <system_error>
-
 #include <fmt/format.h>
 
 #include "core/error.h"
@@ -46,8 +44,8 @@ class PackSink {
   void guarded(Operation operation) {
     try {
       operation();
-    } catch (const std::system_error& error) {
-      throw plainError(fmt::format("write {}: {}", temp_.path(), systemMessage(error)));
+    } catch (const Error& error) {
+      throw plainError(fmt::format("write {}: {}", temp_.path(), error.text()));
     }
   }
 

@@ -1,12 +1,11 @@
 #include "manifest/scan.h"
 
 #include <array>
-#include <filesystem>
 #include <functional>
 #include <string_view>
-#include <system_error>
 
 #include "core/error.h"
+#include "sys/file_handle.h"
 #include "sys/paths.h"
 #include "sys/walk.h"
 
@@ -24,11 +23,13 @@ bool isImageName(const std::string& path) {
 
 // The directory itself may be a link to one; links below it are never followed.
 void requireDirectory(const std::string& directory) {
-  std::error_code error;
-  std::filesystem::file_status status = std::filesystem::status(directory, error);
-  if (error) throw plainError("directory does not exist: " + error.message());
-  if (!std::filesystem::is_directory(status))
-    throw plainError("path is not a directory: " + directory);
+  FileInfo info;
+  try {
+    info = fileInfo(directory);
+  } catch (const Error& error) {
+    throw error.wrapped("directory does not exist: ");
+  }
+  if (!info.directory) throw plainError("path is not a directory: " + directory);
 }
 
 std::vector<std::string> scan(const std::string& directory,

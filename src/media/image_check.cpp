@@ -71,14 +71,14 @@ void checkImage(const std::string& path, const ImageSlot& slot) {
   FileHandle handle;
   try {
     handle = FileHandle::openRead(path);
-  } catch (const std::exception& error) {
-    throw usageError(fmt::format("cannot open image {}: {}", path, systemMessage(error)));
+  } catch (const Error& error) {
+    throw usageError(fmt::format("cannot open image {}: {}", path, error.text()));
   }
   FileInfo info;
   try {
     info = handle.info();
-  } catch (const std::exception& error) {
-    throw usageError(fmt::format("cannot read image {}: {}", path, systemMessage(error)));
+  } catch (const Error& error) {
+    throw usageError(fmt::format("cannot read image {}: {}", path, error.text()));
   }
   if (info.directory) throw usageError(fmt::format("{} is a directory, not an image", path));
   ImageFile file(std::move(handle), info.size);

@@ -1,6 +1,6 @@
 #include "media/image_file.h"
 
-#include <exception>
+#include "core/error.h"
 
 namespace gantrix {
 
@@ -8,7 +8,7 @@ size_t ImageFile::read(char* buffer, size_t capacity) {
   size_t count = 0;
   try {
     count = file_.read(buffer, capacity);
-  } catch (const std::exception&) {
+  } catch (const Error&) {
     count = 0;
   }
   if (count == 0 && capacity > 0) ended_ = true;
@@ -21,7 +21,7 @@ void ImageFile::skip(int64_t count) {
   try {
     file_.seek(position_ + count);
     position_ += count;
-  } catch (const std::exception&) {
+  } catch (const Error&) {
     ended_ = true;
   }
 }
@@ -29,8 +29,8 @@ void ImageFile::skip(int64_t count) {
 bool ImageFile::rewind(std::string& error) {
   try {
     file_.seek(0);
-  } catch (const std::exception& failure) {
-    error = systemMessage(failure);
+  } catch (const Error& failure) {
+    error = failure.text();
     return false;
   }
   position_ = 0;

@@ -1,7 +1,5 @@
 #include "net/multipart.h"
 
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -10,6 +8,7 @@
 
 #include "core/error.h"
 #include "sys/paths.h"
+#include "sys/random_bytes.h"
 #include "text/value_text.h"
 
 namespace gantrix::net {
@@ -60,8 +59,7 @@ int64_t sectionLength(const FormFile& part, const FileHandle& file) {
 
 std::string randomBoundary() {
   std::array<unsigned char, 30> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-    throw plainError("cannot draw a random multipart boundary");
+  if (!randomBytes(bytes)) throw plainError("cannot draw a random multipart boundary");
   std::string hex;
   for (unsigned char byte : bytes) hex += fmt::format("{:02x}", byte);
   return hex;
@@ -82,8 +80,8 @@ MultipartBody multipartBody(const std::vector<FormField>& fields,
     FileHandle file;
     try {
       file = FileHandle::openRead(part.path);
-    } catch (const std::system_error& error) {
-      throw usageError(fmt::format("cannot open {}: {}", part.path, systemMessage(error)));
+    } catch (const Error& error) {
+      throw usageError(fmt::format("cannot open {}: {}", part.path, error.text()));
     }
     if (part.offset < 0)
       throw plainError(fmt::format("negative offset {} for {}", part.offset, part.path));
@@ -136,8 +134,8 @@ size_t MultipartBody::readPiece(const Piece& piece, char* buffer, size_t capacit
   size_t n;
   try {
     n = files_[piece.file].readAt(buffer, wanted, piece.offset + position_);
-  } catch (const std::system_error& error) {
-    throw plainError(fmt::format("reading {}: {}", piece.path, systemMessage(error)));
+  } catch (const Error& error) {
+    throw plainError(fmt::format("reading {}: {}", piece.path, error.text()));
   }
   // Sizes were fixed when the body was built; a file that shrank since then
   // would leave the request short of its announced length.

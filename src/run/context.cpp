@@ -1,19 +1,19 @@
 #include "run/context.h"
 
-#include <cstdlib>
 #include <ostream>
 #include <string_view>
 
 #include "run/output.h"
 #include "sys/console.h"
+#include "sys/environment.h"
 
 namespace gantrix {
 namespace {
 
 // A terminal that cannot move the cursor or clear a line gets plain blanks.
 bool dumbTerminal() {
-  const char* term = std::getenv("TERM");
-  return term == nullptr || std::string_view(term) == "dumb";
+  std::optional<std::string> term = environmentVariable("TERM");
+  return !term || *term == "dumb";
 }
 
 }  // namespace

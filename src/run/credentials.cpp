@@ -1,7 +1,5 @@
 #include "run/credentials.h"
 
-#include <arpa/inet.h>
-
 #include <istream>
 #include <ostream>
 #include <variant>
@@ -10,26 +8,13 @@
 
 #include "core/error.h"
 #include "net/url.h"
+#include "sys/loopback_address.h"
 #include "text/trim.h"
 
 namespace gantrix {
 namespace {
 
 constexpr size_t kSecretLimit = 4096;
-
-bool isLoopbackAddress(std::string host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-    host = host.substr(1, host.size() - 2);
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  in6_addr v6{};
-  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
-    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
-    // An IPv4 address written in IPv6 form is judged as the IPv4 address.
-    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
-  }
-  return false;
-}
 
 }  // namespace
 

@@ -3,8 +3,9 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
+
+#include "sys/environment.h"
 
 namespace gantrix {
 namespace {
@@ -22,9 +23,9 @@ constexpr std::array<Binding, 4> kBindings = {{
 }};
 
 std::optional<std::string> environment(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
+  std::optional<std::string> value = environmentVariable(name);
+  if (!value || value->empty()) return std::nullopt;
+  return value;
 }
 
 std::string automaticVariable(std::string_view key) {

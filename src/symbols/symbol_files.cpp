@@ -1,6 +1,5 @@
 #include "symbols/symbol_files.h"
 
-#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -38,8 +37,8 @@ SymbolFiles findSymbolFiles(const std::string& dir) {
       try {
         // The size of what will be read and packed, a link's target included.
         info = fileInfo(entry.path);
-      } catch (const std::system_error& error) {
-        throw plainError(entry.path + ": " + systemMessage(error));
+      } catch (const Error& error) {
+        throw error.wrapped(entry.path + ": ");
       }
       if (info.size > kMaxSymbolFileSize) tooLargeSymbolFile(entry.path, info.size);
       checkSymHeader(entry.path);
@@ -110,8 +109,6 @@ int checkSymbolZip(const std::string& path, int64_t size) {
   } catch (const Error& error) {
     if (error.isUsage()) throw;  // a verdict on the entries, not on the archive
     throw usageError(fmt::format("{} is not a readable zip: {}", path, error.text()));
-  } catch (const std::system_error& error) {
-    throw usageError(fmt::format("{} is not a readable zip: {}", path, systemMessage(error)));
   }
   if (symbols.count() == 0) throw usageError(fmt::format("{} has no .sym files", path));
   return symbols.count();
@@ -143,8 +140,8 @@ SymbolUpload prepareSymbols(const std::string& path) {
   FileInfo info;
   try {
     info = fileInfo(path);
-  } catch (const std::system_error& error) {
-    throw usageError(fmt::format("cannot read {}: {}", path, systemMessage(error)));
+  } catch (const Error& error) {
+    throw usageError(fmt::format("cannot read {}: {}", path, error.text()));
   }
   if (info.directory) return zipSymbolDir(path);
   std::string kind = symbolExtension(path);

@@ -1,5 +1,4 @@
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -95,7 +94,7 @@ bool firstLineIsModule(FileHandle& file) {
       size_t n = 0;
       try {
         n = file.read(chunk.data(), chunk.size());
-      } catch (const std::system_error&) {
+      } catch (const Error&) {
         // What was read before the failure is all there is.
       }
       atEnd = n == 0;
@@ -127,8 +126,8 @@ void checkSymHeader(const std::string& path) {
   FileHandle file;
   try {
     file = FileHandle::openRead(path);
-  } catch (const std::system_error& error) {
-    throw usageError(fmt::format("cannot open {}: {}", path, systemMessage(error)));
+  } catch (const Error& error) {
+    throw usageError(fmt::format("cannot open {}: {}", path, error.text()));
   }
   if (!firstLineIsModule(file))
     throw usageError(fmt::format(

@@ -6,8 +6,8 @@
 namespace gantrix {
 
 // Creates `path` and every missing parent with permission bits 0755 before
-// the process's mask. An existing directory is fine. Throws std::system_error
-// with the system's error number.
+// the process's mask. An existing directory is fine. A failure throws as
+// throwSystemFailure does: a plain Error with the system's message.
 void makeDirectories(const std::string& path);
 
 }  // namespace gantrix

@@ -1,9 +1,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "sys/directories.h"
+#include "sys/file_handle.h"
 
 namespace gantrix {
 namespace {
@@ -18,7 +18,7 @@ void makeOne(const std::string& path) {
     if (S_ISDIR(st.st_mode)) return;
     error = ENOTDIR;
   }
-  throw std::system_error(error, std::generic_category(), "mkdir");
+  throwSystemFailure(error);
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 // An open file and the little we ask of it: sequential and positioned reads,
-// writes that complete, and its information. Failures throw std::system_error
-// carrying the system's error number; callers add the file's name and phrase.
+// writes that complete, and its information. A failure throws a plain Error
+// whose text is the system's message for it and nothing more; callers add the
+// file's name and phrase.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace gantrix {
+
+// The system's handle of an open file as an integer: a descriptor on POSIX, a
+// HANDLE on Windows. -1 means none on both.
+using NativeHandle = intptr_t;
+inline constexpr NativeHandle kNoHandle = -1;
 
 struct FileInfo {
   int64_t size = 0;
@@ -29,15 +34,15 @@ class FileHandle {
   static FileHandle createTruncate(const std::string& path);
 
   FileHandle() = default;
-  explicit FileHandle(int fd) : fd_(fd) {}
+  explicit FileHandle(NativeHandle handle) : fd_(handle) {}
   ~FileHandle();
   FileHandle(FileHandle&& other) noexcept;
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  bool isOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool isOpen() const { return fd_ != kNoHandle; }
+  NativeHandle native() const { return fd_; }
 
   // Up to `capacity` bytes; 0 only at the end of the file.
   size_t read(char* buffer, size_t capacity);
@@ -53,7 +58,7 @@ class FileHandle {
   void close();
 
  private:
-  int fd_ = -1;
+  NativeHandle fd_ = kNoHandle;
 };
 
 // Information about a path, following links.
@@ -62,7 +67,8 @@ FileInfo fileInfo(const std::string& path);
 // The system's text for an error number ("No such file or directory").
 std::string systemMessage(int error);
 
-// The text of a caught system_error without the call name the library adds.
-std::string systemMessage(const std::exception& error);
+// How every system failure in sys/ leaves it: a plain Error whose text is
+// systemMessage(error), so callers phrase it the same on every platform.
+[[noreturn]] void throwSystemFailure(int error);
 
 }  // namespace gantrix

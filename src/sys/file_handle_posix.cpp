@@ -9,15 +9,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <system_error>
 #include <utility>
+
+#include "core/error.h"
 
 namespace gantrix {
 namespace {
-
-[[noreturn]] void fail(const char* call) {
-  throw std::system_error(errno, std::generic_category(), call);
-}
 
 FileInfo infoOf(const struct stat& st) {
   return {.size = static_cast<int64_t>(st.st_size),
@@ -33,16 +30,16 @@ FileHandle FileHandle::openRead(const std::string& path) {
   // O_NONBLOCK keeps a FIFO from stalling the open; it is cleared again so
   // regular reads behave normally.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) fail("open");
+  if (fd < 0) throwSystemFailure(errno);
   FileHandle file(fd);
   int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) fail("fcntl");
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) throwSystemFailure(errno);
   return file;
 }
 
 FileHandle FileHandle::createTruncate(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail("open");
+  if (fd < 0) throwSystemFailure(errno);
   return FileHandle(fd);
 }
 
@@ -64,7 +61,7 @@ size_t FileHandle::read(char* buffer, size_t capacity) {
   for (;;) {
     ssize_t n = ::read(fd_, buffer, capacity);
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) fail("read");
+    if (errno != EINTR) throwSystemFailure(errno);
   }
 }
 
@@ -72,7 +69,7 @@ size_t FileHandle::readAt(char* buffer, size_t capacity, int64_t offset) {
   for (;;) {
     ssize_t n = ::pread(fd_, buffer, capacity, static_cast<off_t>(offset));
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) fail("pread");
+    if (errno != EINTR) throwSystemFailure(errno);
   }
 }
 
@@ -81,7 +78,7 @@ void FileHandle::writeAll(const char* data, size_t size) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail("write");
+      throwSystemFailure(errno);
     }
     data += n;
     size -= static_cast<size_t>(n);
@@ -100,7 +97,7 @@ void FileHandle::writeAll(std::span<const std::string_view> pieces) {
     ssize_t n = ::writev(fd_, vectors, count);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail("writev");
+      throwSystemFailure(errno);
     }
     // Step over what went out; a short write leaves the rest for the next round.
     auto left = static_cast<size_t>(n);
@@ -114,28 +111,28 @@ void FileHandle::writeAll(std::span<const std::string_view> pieces) {
 }
 
 void FileHandle::truncate(int64_t size) {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail("ftruncate");
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throwSystemFailure(errno);
 }
 
 void FileHandle::seek(int64_t offset) {
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail("lseek");
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throwSystemFailure(errno);
 }
 
 FileInfo FileHandle::info() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) fail("fstat");
+  if (::fstat(fd_, &st) != 0) throwSystemFailure(errno);
   return infoOf(st);
 }
 
 void FileHandle::close() {
   if (fd_ < 0) return;
   int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 && errno != EINTR) fail("close");
+  if (::close(fd) != 0 && errno != EINTR) throwSystemFailure(errno);
 }
 
 FileInfo fileInfo(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) fail("stat");
+  if (::stat(path.c_str(), &st) != 0) throwSystemFailure(errno);
   return infoOf(st);
 }
 
@@ -143,10 +140,8 @@ std::string systemMessage(int error) {
   return std::strerror(error);
 }
 
-std::string systemMessage(const std::exception& error) {
-  if (auto* system = dynamic_cast<const std::system_error*>(&error))
-    return system->code().message();
-  return error.what();
+void throwSystemFailure(int error) {
+  throw plainError(systemMessage(error));
 }
 
 }  // namespace gantrix

@@ -7,7 +7,12 @@
 
 namespace gantrix {
 
+// The separator this system writes; Windows also reads "/" as one.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
 inline constexpr char kPathSeparator = '/';
+#endif
 
 // Repeated separators collapsed, "." elements dropped, ".." applied to the
 // element before it (never above the root); "" becomes ".".
@@ -16,7 +21,9 @@ std::string cleanPath(std::string_view path);
 // The elements joined with the separator, then cleaned; empty elements skipped.
 std::string joinPath(std::string_view base, std::string_view element);
 
-// Made absolute against the working directory and cleaned; links not resolved.
+// Made absolute against the working directory and cleaned; links not
+// resolved. A working directory that cannot be read throws as
+// throwSystemFailure does.
 std::string absolutePath(std::string_view path);
 
 // The last element ("a/b.txt" -> "b.txt"); "." for "", "/" for the root.
@@ -27,6 +34,10 @@ std::string dirName(std::string_view path);
 
 // From the last dot of the last element to its end; "" when it has no dot.
 std::string extension(std::string_view path);
+
+// The volume at the front of the path: a drive ("C:") or a network share
+// ("\\server\share") on Windows, always "" on POSIX, where "/" holds everything.
+std::string volumeName(std::string_view path);
 
 // ASCII lower case.
 std::string lowerASCII(std::string_view text);

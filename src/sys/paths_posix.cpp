@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <vector>
+
+#include "sys/file_handle.h"
 
 namespace gantrix {
 
@@ -49,7 +50,7 @@ std::string absolutePath(std::string_view path) {
   if (!path.empty() && path.front() == kPathSeparator) return cleanPath(path);
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) throw std::system_error(errno, std::generic_category(), "getcwd");
+    if (errno != ERANGE) throwSystemFailure(errno);
     buffer.resize(buffer.size() * 2);
   }
   return joinPath(buffer.data(), path);
@@ -74,6 +75,10 @@ std::string extension(std::string_view path) {
   std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
   size_t dot = last.rfind('.');
   return dot == std::string_view::npos ? std::string() : std::string(last.substr(dot));
+}
+
+std::string volumeName(std::string_view) {
+  return {};
 }
 
 std::string lowerASCII(std::string_view text) {

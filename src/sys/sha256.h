@@ -7,7 +7,8 @@
 
 namespace gantrix {
 
-// A running SHA-256 (libcrypto EVP, hardware-accelerated where it can be).
+// A running SHA-256 by the system's library (libcrypto EVP on POSIX, CNG on
+// Windows), hardware-accelerated where it can be.
 class Sha256 {
  public:
   Sha256();

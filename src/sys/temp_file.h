@@ -4,7 +4,8 @@
 // that owns it. Once installInterruptCleanup has run, an interrupted run
 // (SIGINT, SIGTERM, where the signal still has its default action) removes
 // every live temporary file before the process dies of the signal as it
-// would have.
+// would have. On Windows the directory is TMPDIR or the system's temporary
+// directory, and the interrupts are Ctrl-C, Ctrl-Break and closing the console.
 #pragma once
 
 #include <functional>
@@ -51,7 +52,7 @@ class TempFile {
 // call does nothing.
 void installInterruptCleanup();
 
-// TMPDIR when it is set and not empty, else /tmp.
+// TMPDIR when it is set and not empty, else /tmp (on Windows, GetTempPath's).
 std::string temporaryDirectory();
 
 }  // namespace gantrix

@@ -5,18 +5,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/error.h"
+#include "sys/file_handle.h"
 #include "sys/paths.h"
 
 namespace gantrix {
 namespace {
 
 [[noreturn]] void fail(const std::string& path, int error) {
-  throw plainError(path + ": " + std::strerror(error));
+  throw plainError(path + ": " + systemMessage(error));
 }
 
 struct CloseDir {

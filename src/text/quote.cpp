@@ -1,18 +1,12 @@
 #include <string>
 
+#include "text/hex_escape.h"
 #include "text/printable.h"
 #include "text/utf8.h"
 #include "text/value_text.h"
 
 namespace gantrix {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-void appendHex(std::string& out, const char* prefix, uint32_t value, int digits) {
-  out += prefix;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
-}
 
 const char* controlEscape(char32_t value) {
   switch (value) {
@@ -44,11 +38,11 @@ void appendRune(std::string& out, char32_t value) {
   } else if (const char* escape = controlEscape(value)) {
     out += escape;
   } else if (value < ' ' || value == 0x7F) {
-    appendHex(out, "\\x", value, 2);
+    appendHexEscape(out, "\\x", value, 2);
   } else if (value < 0x10000) {
-    appendHex(out, "\\u", value, 4);
+    appendHexEscape(out, "\\u", value, 4);
   } else {
-    appendHex(out, "\\U", value, 8);
+    appendHexEscape(out, "\\U", value, 8);
   }
 }
 
@@ -61,7 +55,7 @@ std::string quoted(std::string_view text) {
     if (rune.valid)
       appendRune(out, rune.value);
     else
-      appendHex(out, "\\x", static_cast<unsigned char>(text[pos]), 2);
+      appendHexEscape(out, "\\x", static_cast<unsigned char>(text[pos]), 2);
     pos += rune.width;
   }
   out += '"';

@@ -1,18 +1,10 @@
 #include "text/terminal_text.h"
 
-#include <cstdint>
-
+#include "text/hex_escape.h"
 #include "text/utf8.h"
 
 namespace gantrix {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-void appendHex(std::string& out, const char* prefix, uint32_t value, int digits) {
-  out += prefix;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
-}
 
 bool isControl(char32_t value) {
   return value < 0x20 || value == 0x7F || (value >= 0x80 && value <= 0x9F);
@@ -31,9 +23,9 @@ void appendControl(std::string& out, char32_t value) {
       return;
     default:
       if (value < 0x80)
-        appendHex(out, "\\x", value, 2);
+        appendHexEscape(out, "\\x", value, 2);
       else
-        appendHex(out, "\\u", value, 4);
+        appendHexEscape(out, "\\u", value, 4);
   }
 }
 
@@ -48,7 +40,7 @@ std::string escaped(std::string_view text, bool keepLayout) {
     }
     utf8::Rune rune = utf8::decode(text, pos);
     if (!rune.valid)
-      appendHex(out, "\\x", byte, 2);
+      appendHexEscape(out, "\\x", byte, 2);
     else if (isControl(rune.value) && !(keepLayout && (rune.value == '\n' || rune.value == '\t')))
       appendControl(out, rune.value);
     else

@@ -2,7 +2,6 @@
 // on, a live line only on a terminal, a rerun that skips what the build
 // already holds, and a rerun after a killed upload that carries on where the
 // store stopped.
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -48,19 +47,8 @@ class WatchedRun {
       reader_ = fds[0];
       writeEnd = fds[1];
     }
-    int null = open("/dev/null", O_RDONLY);
-    ChildLaunch launch{.program = GANTRIX_BIN,
-                       .argv0 = "gantrix",
-                       .args = args,
-                       .env = cleanEnvironment(),
-                       .cwd = cwd,
-                       .stdinFd = null,
-                       .stdoutFd = writeEnd,
-                       .stderrFd = writeEnd};
-    for (const auto& [name, value] : env) launch.env[name] = value;
-    pid_ = startChild(launch);
+    pid_ = startGantrix(args, env, cwd, writeEnd);
     close(writeEnd);
-    close(null);
   }
   ~WatchedRun() {
     if (pid_ > 0) {

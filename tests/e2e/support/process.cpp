@@ -155,17 +155,18 @@ pid_t startChild(const ChildLaunch& launch) {
 }
 
 pid_t startGantrix(const std::vector<std::string>& args, const Environment& env,
-                   const std::filesystem::path& cwd) {
+                   const std::filesystem::path& cwd, int outputFd) {
   int null = open("/dev/null", O_RDWR);
   if (null < 0) throw std::runtime_error(std::string("/dev/null: ") + std::strerror(errno));
+  int output = outputFd >= 0 ? outputFd : null;
   ChildLaunch launch{.program = GANTRIX_BIN,
                      .argv0 = "gantrix",
                      .args = args,
                      .env = cleanEnvironment(),
                      .cwd = cwd,
                      .stdinFd = null,
-                     .stdoutFd = null,
-                     .stderrFd = null};
+                     .stdoutFd = output,
+                     .stderrFd = output};
   for (const auto& [name, value] : env) launch.env[name] = value;
   pid_t pid = startChild(launch);
   close(null);

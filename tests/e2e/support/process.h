@@ -57,10 +57,11 @@ struct ChildLaunch {
 pid_t startChild(const ChildLaunch& launch);
 
 // Starts the gantrix binary in the background with `env` added to the clean
-// environment and its standard streams on /dev/null, for tests that signal
-// or race a run; reap it with reapChild.
+// environment, for tests that signal, race or watch a run; reap it with
+// reapChild. Its standard output and error both go to `outputFd` when one is
+// given (the caller keeps and closes it), else to /dev/null like its input.
 pid_t startGantrix(const std::vector<std::string>& args, const Environment& env,
-                   const std::filesystem::path& cwd);
+                   const std::filesystem::path& cwd, int outputFd = -1);
 
 // Waits for the child and gives its wait status.
 int reapChild(pid_t pid);

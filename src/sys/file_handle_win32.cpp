@@ -1,0 +1,192 @@
+#include "sys/file_handle.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "core/error.h"
+#include "sys/wide_text_win32.h"
+#include "sys/windows_file_mode.h"
+#include "sys/windows_names.h"
+
+namespace gantrix {
+namespace {
+
+// ReadFile and WriteFile take a DWORD count; larger requests go in rounds.
+constexpr size_t kMaxTransfer = size_t{1} << 30;
+// Small pieces are gathered into one write; a piece this large goes alone.
+constexpr size_t kGatherBytes = size_t{1} << 20;
+
+HANDLE handleOf(NativeHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+int64_t unixSeconds(FILETIME time) {
+  // FILETIME counts 100 ns ticks since 1601-01-01.
+  constexpr int64_t kTicksPerSecond = 10'000'000;
+  constexpr int64_t kEpochDifference = 11'644'473'600;
+  int64_t ticks = static_cast<int64_t>(uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
+  return ticks / kTicksPerSecond - kEpochDifference;
+}
+
+FileInfo infoOf(const BY_HANDLE_FILE_INFORMATION& data, std::string_view name) {
+  bool directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  bool readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return {.size = static_cast<int64_t>(uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow),
+          .mode = windows::fileMode(directory, readOnly, name),
+          .modified = unixSeconds(data.ftLastWriteTime),
+          .regular = !directory && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0,
+          .directory = directory};
+}
+
+// The name the handle was opened under, for the mode's extension rule.
+std::string nameOf(HANDLE handle) {
+  std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+  auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+  if (!GetFileInformationByHandleEx(handle, FileNameInfo, name, static_cast<DWORD>(buffer.size())))
+    return {};
+  return narrow({name->FileName, name->FileNameLength / sizeof(wchar_t)});
+}
+
+// Every file is shared for reading, writing and deleting, as POSIX files are:
+// a temporary file can be deleted by the interrupt cleanup while it is open.
+HANDLE openPath(const std::string& path, DWORD access, DWORD disposition) {
+  if (std::string problem = windows::pathProblem(path); !problem.empty()) throw plainError(problem);
+  // Directories open only with backup semantics; their info() then tells
+  // the caller what it got, as on POSIX.
+  HANDLE handle = CreateFileW(
+      widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throwLastError();
+  return handle;
+}
+
+NativeHandle nativeOf(HANDLE handle) {
+  return reinterpret_cast<NativeHandle>(handle);
+}
+
+}  // namespace
+
+FileHandle FileHandle::openRead(const std::string& path) {
+  return FileHandle(nativeOf(openPath(path, GENERIC_READ, OPEN_EXISTING)));
+}
+
+FileHandle FileHandle::createTruncate(const std::string& path) {
+  return FileHandle(nativeOf(openPath(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS)));
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ != kNoHandle) CloseHandle(handleOf(fd_));
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, kNoHandle)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ != kNoHandle) CloseHandle(handleOf(fd_));
+    fd_ = std::exchange(other.fd_, kNoHandle);
+  }
+  return *this;
+}
+
+size_t FileHandle::read(char* buffer, size_t capacity) {
+  DWORD n = 0;
+  if (!ReadFile(handleOf(fd_), buffer, static_cast<DWORD>(std::min(capacity, kMaxTransfer)), &n,
+                nullptr)) {
+    // The writer of a pipe closing is its end, as on POSIX.
+    if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    throwLastError();
+  }
+  return n;
+}
+
+size_t FileHandle::readAt(char* buffer, size_t capacity, int64_t offset) {
+  // A positioned read on a handle opened without overlapped I/O still moves
+  // the file position; it is put back so the next read() goes on from there.
+  LARGE_INTEGER position{}, none{};
+  if (!SetFilePointerEx(handleOf(fd_), none, &position, FILE_CURRENT)) throwLastError();
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  DWORD n = 0;
+  BOOL done = ReadFile(handleOf(fd_), buffer, static_cast<DWORD>(std::min(capacity, kMaxTransfer)),
+                       &n, &at);
+  DWORD error = done ? ERROR_SUCCESS : GetLastError();
+  if (!SetFilePointerEx(handleOf(fd_), position, nullptr, FILE_BEGIN)) throwLastError();
+  if (error == ERROR_HANDLE_EOF) return 0;
+  if (error != ERROR_SUCCESS) throwError(error);
+  return n;
+}
+
+void FileHandle::writeAll(const char* data, size_t size) {
+  while (size > 0) {
+    DWORD n = 0;
+    if (!WriteFile(handleOf(fd_), data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &n,
+                   nullptr))
+      throwLastError();
+    data += n;
+    size -= n;
+  }
+}
+
+void FileHandle::writeAll(std::span<const std::string_view> pieces) {
+  std::string gathered;
+  for (std::string_view piece : pieces) {
+    if (gathered.size() + piece.size() > kGatherBytes) {
+      writeAll(gathered.data(), gathered.size());
+      gathered.clear();
+    }
+    if (piece.size() >= kGatherBytes)
+      writeAll(piece.data(), piece.size());
+    else
+      gathered += piece;
+  }
+  writeAll(gathered.data(), gathered.size());
+}
+
+void FileHandle::truncate(int64_t size) {
+  // SetEndOfFile cuts at the file position, which truncate must not move.
+  LARGE_INTEGER position{}, none{}, end{};
+  end.QuadPart = size;
+  if (!SetFilePointerEx(handleOf(fd_), none, &position, FILE_CURRENT) ||
+      !SetFilePointerEx(handleOf(fd_), end, nullptr, FILE_BEGIN) || !SetEndOfFile(handleOf(fd_)) ||
+      !SetFilePointerEx(handleOf(fd_), position, nullptr, FILE_BEGIN))
+    throwLastError();
+}
+
+void FileHandle::seek(int64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = offset;
+  if (!SetFilePointerEx(handleOf(fd_), to, nullptr, FILE_BEGIN)) throwLastError();
+}
+
+FileInfo FileHandle::info() const {
+  BY_HANDLE_FILE_INFORMATION data{};
+  if (!GetFileInformationByHandle(handleOf(fd_), &data)) throwLastError();
+  return infoOf(data, nameOf(handleOf(fd_)));
+}
+
+void FileHandle::close() {
+  if (fd_ == kNoHandle) return;
+  HANDLE handle = handleOf(std::exchange(fd_, kNoHandle));
+  if (!CloseHandle(handle)) throwLastError();
+}
+
+FileInfo fileInfo(const std::string& path) {
+  // Opening follows links, as stat does; asking for the attributes alone
+  // reaches files that other programs hold locked.
+  FileHandle file(nativeOf(openPath(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING)));
+  BY_HANDLE_FILE_INFORMATION data{};
+  if (!GetFileInformationByHandle(handleOf(file.native()), &data)) throwLastError();
+  return infoOf(data, path);
+}
+
+std::string systemMessage(int error) {
+  return errorText(static_cast<DWORD>(error));
+}
+
+void throwSystemFailure(int error) {
+  throw plainError(systemMessage(error));
+}
+
+}  // namespace gantrix

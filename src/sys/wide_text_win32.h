@@ -1,0 +1,26 @@
+// The Windows boundary: the system speaks UTF-16 and numbers its errors,
+// the program speaks UTF-8 and throws gantrix::Error. Internal to sys/.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace gantrix {
+
+// UTF-8 to UTF-16 and back. Invalid sequences become U+FFFD, as the system
+// converts them.
+std::wstring widen(std::string_view text);
+std::string narrow(std::wstring_view text);
+
+// The system's text for an error code, in UTF-8, without the period and line
+// end FormatMessage adds ("The system cannot find the file specified").
+std::string errorText(DWORD code);
+
+// Throws a plain Error whose text is the system's text for `code`, or for the
+// calling thread's last error.
+[[noreturn]] void throwError(DWORD code);
+[[noreturn]] void throwLastError();
+
+}  // namespace gantrix
