@@ -135,6 +135,17 @@ bool exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, RunResul
   return true;
 }
 
+// The program the tests run as gantrix: the binary of this build, or the one
+// GANTRIX_E2E_BINARY names, such as a wrapper that runs the Windows build
+// under Wine. Read once, before any test changes the environment.
+const std::string& gantrixBinary() {
+  static const std::string path = [] {
+    const char* chosen = std::getenv("GANTRIX_E2E_BINARY");
+    return std::string(chosen && *chosen ? chosen : GANTRIX_BIN);
+  }();
+  return path;
+}
+
 }  // namespace
 
 Environment cleanEnvironment() {
@@ -159,7 +170,7 @@ pid_t startGantrix(const std::vector<std::string>& args, const Environment& env,
   int null = open("/dev/null", O_RDWR);
   if (null < 0) throw std::runtime_error(std::string("/dev/null: ") + std::strerror(errno));
   int output = outputFd >= 0 ? outputFd : null;
-  ChildLaunch launch{.program = GANTRIX_BIN,
+  ChildLaunch launch{.program = gantrixBinary(),
                      .argv0 = "gantrix",
                      .args = args,
                      .env = cleanEnvironment(),
@@ -222,7 +233,7 @@ RunResult runProgram(const std::filesystem::path& program, const std::vector<std
 }
 
 RunResult runGantrix(const std::vector<std::string>& args, const RunOptions& options) {
-  return run(GANTRIX_BIN, "gantrix", args, options);
+  return run(gantrixBinary(), "gantrix", args, options);
 }
 
 }  // namespace gantrix::e2e

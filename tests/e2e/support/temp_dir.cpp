@@ -1,22 +1,31 @@
 #include "e2e/support/temp_dir.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 namespace gantrix::e2e {
 
+// A new directory under the system's temporary directory (TMPDIR on POSIX),
+// private to its owner; portable, so the Windows unit tests share it.
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/gantrix-e2e-XXXXXX";
-  if (!mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot create a temporary directory " + pattern + ": " +
-                             std::strerror(errno));
-  path_ = pattern;
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = base / ("gantrix-e2e-" + std::to_string(random()));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      fs::permissions(candidate, fs::perms::owner_all, error);
+      path_ = candidate;
+      return;
+    }
+    if (error)
+      throw std::runtime_error("cannot create a temporary directory " + candidate.string() + ": " +
+                               error.message());
+  }
+  throw std::runtime_error("cannot find a free temporary directory name under " + base.string());
 }
 
 TempDir::~TempDir() {
