@@ -13,6 +13,7 @@
 #include "manifest/manifest_files.h"
 #include "manifest/manifest_yaml.h"
 #include "manifest/yaml_reader.h"
+#include "unit/posix_only.h"
 
 namespace gantrix {
 namespace {
@@ -112,6 +113,7 @@ TEST_F(ManifestParseTest, MalformedYAMLNamesTheLine) {
 }
 
 TEST_F(ManifestParseTest, UnreadableFileNamesThePath) {
+  SKIP_UNLESS_POSIX("the C library's messages");
   std::string missing = (fs::temp_directory_path() / "no-such-manifest.yml").string();
   try {
     parseYAML(missing, warnings_);
@@ -214,6 +216,7 @@ TEST_F(ManifestParseTest, ReadAndWriteKeepTheAssetGeneric) {
 }
 
 TEST_F(ManifestParseTest, ReadAndWriteFailuresArePlainErrors) {
+  SKIP_UNLESS_POSIX("the C library's messages");
   try {
     readYAMLFile((fs::temp_directory_path() / "no-such-manifest.yml").string());
     FAIL();

@@ -11,11 +11,13 @@
 #include "core/error.h"
 #include "sys/paths.h"
 #include "sys/walk.h"
+#include "unit/posix_only.h"
 
 namespace gantrix {
 namespace {
 
 TEST(PathsTest, CleanAndJoin) {
+  SKIP_UNLESS_POSIX("\"/\" as the separator");
   const std::pair<const char*, const char*> clean[] = {
       {"", "."},       {"a//b", "a/b"},     {"./a/./b/", "a/b"}, {"a/../..", ".."},
       {"/../a", "/a"}, {"a/b/../c", "a/c"}, {"/", "/"},          {"../../x", "../../x"},
@@ -38,6 +40,7 @@ TEST(PathsTest, NamesAndExtensions) {
 }
 
 TEST(WalkTest, ByteOrderDepthFirstWithoutFollowingLinks) {
+  SKIP_UNLESS_POSIX("symbolic links");
   namespace fs = std::filesystem;
   fs::path root = fs::temp_directory_path() / ("walk-test-" + std::to_string(::getpid()));
   fs::remove_all(root);
@@ -57,6 +60,7 @@ TEST(WalkTest, ByteOrderDepthFirstWithoutFollowingLinks) {
 }
 
 TEST(WalkTest, MissingRootIsAPlainError) {
+  SKIP_UNLESS_POSIX("the C library's messages");
   try {
     walkTree("/nonexistent/gantrix-walk", [](const WalkEntry&) {});
     FAIL() << "walked";

@@ -10,11 +10,13 @@
 #include "sys/directories.h"
 #include "sys/file_handle.h"
 #include "sys/missing_path.h"
+#include "unit/posix_only.h"
 
 namespace gantrix {
 namespace {
 
 TEST(SystemFailureTest, FailuresCarryOnlyTheSystemsMessage) {
+  SKIP_UNLESS_POSIX("the C library's messages");
   e2e::TempDir dir;
   const std::string file = dir.write("file", "x").string();
   const std::string missing = (dir.path() / "missing").string();
@@ -44,6 +46,7 @@ TEST(SystemFailureTest, FailuresCarryOnlyTheSystemsMessage) {
 }
 
 TEST(SystemFailureTest, OnlyAPathThatIsNotThereIsMissing) {
+  SKIP_UNLESS_POSIX("POSIX paths and ENOTDIR");
   e2e::TempDir dir;
   const std::string file = dir.write("file", "x").string();
   EXPECT_TRUE(isMissingPath((dir.path() / "missing").string()));
