@@ -18,7 +18,7 @@ GENERATOR  := $(if $(shell command -v ninja),-G Ninja,)
 configure   = cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
 
 .PHONY: deps build build-tests build-asan dev demo test test-plain test-asan check-layers check-format bench bench-upload clean
-.PHONY: fuzz-tree fuzz fuzz-regression
+.PHONY: fuzz-tree fuzz fuzz-regression test-windows
 .PHONY: windows-deps windows windows-tests
 
 deps:
@@ -111,6 +111,10 @@ windows: windows-deps
 windows-tests: windows-deps
 	@$(call configure-windows,-DGANTRIX_TESTS=ON)
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The Windows unit tests and the end-to-end suites, both under Wine.
+test-windows: windows-tests build-tests
+	@scripts/test-windows $(WIN_BUILD) $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DEV_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
