@@ -7,26 +7,19 @@
 
 #include <fmt/format.h>
 
+#include "archive/zip_format.h"
 #include "core/error.h"
 
 namespace gantrix {
 namespace {
 
-constexpr uint32_t kLocalSignature = 0x04034b50;
-constexpr uint32_t kCentralSignature = 0x02014b50;
-constexpr uint32_t kEndSignature = 0x06054b50;
+using zip::put16;
+using zip::put32;
+
 constexpr uint16_t kVersion = 20;  // 2.0: stored entries in folders
 constexpr uint64_t kLocalHeader = 30;
 constexpr uint64_t kCentralHeader = 46;
 constexpr uint64_t kEndRecord = 22;
-
-void put16(std::string& out, uint64_t value) {
-  for (int shift = 0; shift < 16; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-void put32(std::string& out, uint64_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
 
 // Signature, version(s), flags 0, method 0 (stored), time 0, date 0.
 void putEntryStart(std::string& out, uint32_t signature, bool central) {
@@ -50,7 +43,7 @@ void putEntrySizes(std::string& out, const StoredZipEntry& entry) {
 
 std::string localHeader(const StoredZipEntry& entry) {
   std::string out;
-  putEntryStart(out, kLocalSignature, false);
+  putEntryStart(out, zip::kLocalHeaderSignature, false);
   putEntrySizes(out, entry);
   out += entry.name;
   return out;
@@ -58,7 +51,7 @@ std::string localHeader(const StoredZipEntry& entry) {
 
 std::string centralHeader(const StoredZipEntry& entry, uint64_t offset) {
   std::string out;
-  putEntryStart(out, kCentralSignature, true);
+  putEntryStart(out, zip::kCentralHeaderSignature, true);
   putEntrySizes(out, entry);
   put16(out, 0);  // comment length
   put16(out, 0);  // disk number start
@@ -71,7 +64,7 @@ std::string centralHeader(const StoredZipEntry& entry, uint64_t offset) {
 
 std::string endRecord(uint64_t count, uint64_t directorySize, uint64_t directoryOffset) {
   std::string out;
-  put32(out, kEndSignature);
+  put32(out, zip::kEndSignature);
   put16(out, 0);  // this disk
   put16(out, 0);  // disk of the central directory
   put16(out, count);

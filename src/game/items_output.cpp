@@ -7,14 +7,6 @@
 #include "game/list_page.h"
 
 namespace gantrix {
-namespace {
-
-std::string text(const Json& data, std::string_view key) {
-  return fieldText(member(data, key));
-}
-
-}  // namespace
-
 void printItemsPage(std::ostream& out, const Json& data) {
   printPage(out, data, "items",
             {{"ITEMDEF", "NAME", "TYPE", "MINTED", "IN THE WILD"},
@@ -23,27 +15,28 @@ void printItemsPage(std::ostream& out, const Json& data) {
 }
 
 void printItemWritten(std::ostream& out, std::string_view verb, const Json& data) {
-  out << fmt::format("{} item definition {}: {} ({})\n", verb, text(data, "itemdef_id"),
-                     text(data, "name"), text(data, "platform_type"));
+  out << fmt::format("{} item definition {}: {} ({})\n", verb, memberText(data, "itemdef_id"),
+                     memberText(data, "name"), memberText(data, "platform_type"));
 }
 
 void printItemIcon(std::ostream& out, const Json& data) {
-  out << fmt::format("Uploaded the icon of item definition {}: {}\n", text(data, "itemdef_id"),
-                     text(data, "icon_url"));
+  out << fmt::format("Uploaded the icon of item definition {}: {}\n",
+                     memberText(data, "itemdef_id"), memberText(data, "icon_url"));
 }
 
 void printItemSchema(std::ostream& out, const Json& data) {
-  out << fmt::format("Steam schema {}: pulled {}, pushed {}\n", text(data, "mode"),
-                     text(data, "pulled"), text(data, "pushed"));
+  out << fmt::format("Steam schema {}: pulled {}, pushed {}\n", memberText(data, "mode"),
+                     memberText(data, "pulled"), memberText(data, "pushed"));
 }
 
 void printItemGift(std::ostream& out, const Json& data) {
-  out << fmt::format("Gave {} of item definition {} to {} (request {})\n", text(data, "quantity"),
-                     text(data, "itemdef_id"), text(data, "recipients"), text(data, "request_id"));
+  out << fmt::format("Gave {} of item definition {} to {} (request {})\n",
+                     memberText(data, "quantity"), memberText(data, "itemdef_id"),
+                     memberText(data, "recipients"), memberText(data, "request_id"));
 }
 
 void printItemSet(std::ostream& out, const Json& data) {
-  out << fmt::format("Stored set {}: {}\n", text(data, "uid"), text(data, "name"));
+  out << fmt::format("Stored set {}: {}\n", memberText(data, "uid"), memberText(data, "name"));
 }
 
 }  // namespace gantrix

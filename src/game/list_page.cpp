@@ -21,7 +21,7 @@ std::vector<size_t> columnWidths(const std::vector<std::vector<std::string>>& ro
 
 std::vector<std::string> rowOf(const Json& element, const std::vector<std::string>& keys) {
   std::vector<std::string> row;
-  for (const std::string& key : keys) row.push_back(fieldText(member(element, key)));
+  for (const std::string& key : keys) row.push_back(memberText(element, key));
   return row;
 }
 
@@ -29,6 +29,10 @@ std::vector<std::string> rowOf(const Json& element, const std::vector<std::strin
 
 std::string fieldText(const Json& value) {
   return value.is_number_integer() ? value.dump() : valueText(value);
+}
+
+std::string memberText(const Json& data, std::string_view key) {
+  return fieldText(member(data, key));
 }
 
 std::string pagePath(std::string_view path, std::string_view cursor) {

@@ -16,6 +16,8 @@ namespace gantrix {
 // missing member), except that integers are written exactly, so an id
 // reads as the service stored it, not rounded to a double.
 std::string fieldText(const Json& value);
+// The fieldText of data[key].
+std::string memberText(const Json& data, std::string_view key);
 
 // The path with "?cursor=" and the form-escaped cursor, or the path alone
 // when the cursor is empty.

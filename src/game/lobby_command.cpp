@@ -12,7 +12,7 @@
 namespace gantrix {
 namespace {
 
-std::string text(const Json& data, std::string_view key) {
+std::string valueTextOf(const Json& data, std::string_view key) {
   return valueText(member(data, key));
 }
 
@@ -46,8 +46,8 @@ void runLobbyList(Context& context, net::Client& client) {
 
 void runLobbyStatus(Context& context, net::Client& client) {
   relay(context, client.getJSON("/tool/lobby/status"), [](std::ostream& out, const Json& data) {
-    out << fmt::format("active {} load {} matches {}\n", text(data, "active_checksum"),
-                       text(data, "load_status"), text(data, "matches_latest"));
+    out << fmt::format("active {} load {} matches {}\n", valueTextOf(data, "active_checksum"),
+                       valueTextOf(data, "load_status"), valueTextOf(data, "matches_latest"));
   });
 }
 
@@ -56,8 +56,8 @@ void runLobbySet(Context& context, net::Client& client, std::string_view enabled
   Json body = lobbySetBody(enabled, type, ice);
   if (previewed(context, client, "change the lobby settings to " + writeJSON(body))) return;
   relay(context, client.putJSON("/tool/lobby", body), [](std::ostream& out, const Json& data) {
-    out << fmt::format("lobby enabled {} type {} ice {}\n", text(data, "enabled"),
-                       text(data, "lobby_type"), text(data, "ice_enabled"));
+    out << fmt::format("lobby enabled {} type {} ice {}\n", valueTextOf(data, "enabled"),
+                       valueTextOf(data, "lobby_type"), valueTextOf(data, "ice_enabled"));
   });
 }
 

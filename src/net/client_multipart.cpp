@@ -1,18 +1,9 @@
-#include <algorithm>
-#include <cctype>
-
 #include "net/client.h"
+#include "net/header_name.h"
 #include "net/multipart.h"
 
 namespace gantrix::net {
 namespace {
-
-bool sameHeaderName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 void setHeader(Headers& headers, const std::string& name, const std::string& value) {
   for (auto& [existing, old] : headers) {
