@@ -10,19 +10,15 @@
 namespace devstore {
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // The path below the API base, or empty when the path is not under it.
 std::string routeOf(std::string_view path) {
-  if (!startsWith(path, kApiBase)) return "";
+  if (!path.starts_with(kApiBase)) return "";
   std::string_view rest = path.substr(kApiBase.size());
-  return startsWith(rest, "/") ? std::string(rest) : "";
+  return rest.starts_with("/") ? std::string(rest) : "";
 }
 
 bool isServicePath(std::string_view route) {
-  return route == "/tool" || startsWith(route, "/tool/");
+  return route == "/tool" || route.starts_with("/tool/");
 }
 
 // cpp-httplib insists on parsing a multipart body itself, leniently. To see

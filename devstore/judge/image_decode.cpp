@@ -21,10 +21,6 @@ namespace {
 // what a hostile header announces cannot exhaust the machine.
 constexpr int64_t kMaxPixels = int64_t{32} << 20;
 
-bool startsWith(std::string_view bytes, std::string_view prefix) {
-  return bytes.substr(0, prefix.size()) == prefix;
-}
-
 std::string tooLarge(int64_t width, int64_t height) {
   return "it announces " + std::to_string(width) + "x" + std::to_string(height) +
          " pixels, more than the store decodes";
@@ -74,10 +70,10 @@ DecodedImage decodeWithStb(std::string_view bytes) {
 }  // namespace
 
 std::optional<ImageFormat> imageFormatOf(std::string_view bytes) {
-  if (startsWith(bytes, "\x89PNG\r\n\x1A\n")) return ImageFormat::png;
-  if (startsWith(bytes, "\xFF\xD8\xFF")) return ImageFormat::jpeg;
-  if (startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) return ImageFormat::gif;
-  if (bytes.size() >= 14 && startsWith(bytes, "RIFF") && bytes.substr(8, 6) == "WEBPVP")
+  if (bytes.starts_with("\x89PNG\r\n\x1A\n")) return ImageFormat::png;
+  if (bytes.starts_with("\xFF\xD8\xFF")) return ImageFormat::jpeg;
+  if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return ImageFormat::gif;
+  if (bytes.size() >= 14 && bytes.starts_with("RIFF") && bytes.substr(8, 6) == "WEBPVP")
     return ImageFormat::webp;
   return std::nullopt;
 }

@@ -28,7 +28,7 @@ constexpr Limit kTextLimits[] = {{"build", 255}, {"build_type", 32},     {"versi
                                  {"os", 16},     {"arch", 16},           {"channel", 32}};
 constexpr size_t kMaxChangelog = 100;
 
-std::string textField(const Json& body, const char* name) {
+std::string bodyText(const Json& body, const char* name) {
   auto found = body.find(name);
   return found != body.end() && found->is_string() ? found->get<std::string>() : "";
 }
@@ -42,15 +42,15 @@ std::optional<std::string> textProblem(const Json& body) {
     if (found->get<std::string>().size() > limit.maxBytes)
       return fmt::format("{} is longer than {} bytes", limit.name, limit.maxBytes);
   }
-  if (textField(body, "version").empty()) return "version is required";
-  if (textField(body, "build_type").empty()) return "build_type is required";
-  std::string engine = textField(body, "engine_version");
+  if (bodyText(body, "version").empty()) return "version is required";
+  if (bodyText(body, "build_type").empty()) return "build_type is required";
+  std::string engine = bodyText(body, "engine_version");
   if (!engine.empty() && !isEngineVersion(engine))
     return "engine_version must look like 4.3 or 4.3.0-beta.2";
-  std::string app = textField(body, "app");
+  std::string app = bodyText(body, "app");
   if (!app.empty() && !isAppID(app)) return "app must be 1-32 lowercase letters, digits or dashes";
-  if (app.empty() && !textField(body, "app_name").empty()) return "app_name needs app";
-  std::string demo = textField(body, "demo_url");
+  if (app.empty() && !bodyText(body, "app_name").empty()) return "app_name needs app";
+  std::string demo = bodyText(body, "demo_url");
   if (!demo.empty() && demo.rfind("http://", 0) != 0 && demo.rfind("https://", 0) != 0)
     return "demo_url must be an http or https URL";
   return std::nullopt;
@@ -70,9 +70,9 @@ std::optional<std::string> changelogProblem(const Json& body) {
 
 // A build has all three of os, arch and channel, or none of them.
 std::optional<std::string> platformProblem(const Json& body) {
-  std::string os = textField(body, "os");
-  std::string arch = textField(body, "arch");
-  std::string channel = textField(body, "channel");
+  std::string os = bodyText(body, "os");
+  std::string arch = bodyText(body, "arch");
+  std::string channel = bodyText(body, "channel");
   if (os.empty() && arch.empty() && channel.empty()) return std::nullopt;
   if (!isKnownOS(os)) return "os is not supported";
   if (!isKnownArch(arch)) return "arch is not supported";
@@ -86,24 +86,24 @@ std::string utcNow() {
 }
 
 Json buildRecord(const Json& body) {
-  std::string engine = textField(body, "engine_version");
-  std::string app = textField(body, "app");
+  std::string engine = bodyText(body, "engine_version");
+  std::string app = bodyText(body, "app");
   Json build = {{"build_id", newUID()},
-                {"version", textField(body, "version")},
-                {"build_type", textField(body, "build_type")},
-                {"os", textField(body, "os")},
-                {"arch", textField(body, "arch")},
-                {"channel", textField(body, "channel")},
+                {"version", bodyText(body, "version")},
+                {"build_type", bodyText(body, "build_type")},
+                {"os", bodyText(body, "os")},
+                {"arch", bodyText(body, "arch")},
+                {"channel", bodyText(body, "channel")},
                 {"app", app},
                 {"app_id", app},
                 {"engine_version", engine.empty() ? Json() : Json(engine)},
-                {"title", textField(body, "title")},
-                {"description", textField(body, "description")},
+                {"title", bodyText(body, "title")},
+                {"description", bodyText(body, "description")},
                 {"created_at", utcNow()},
                 {"symbols", 0},
                 {"files", Json::array()}};
-  if (!textField(body, "app_name").empty()) build["app_name"] = textField(body, "app_name");
-  if (!textField(body, "demo_url").empty()) build["demo_url"] = textField(body, "demo_url");
+  if (!bodyText(body, "app_name").empty()) build["app_name"] = bodyText(body, "app_name");
+  if (!bodyText(body, "demo_url").empty()) build["demo_url"] = bodyText(body, "demo_url");
   if (body.contains("changelog_items")) build["changelog_items"] = body["changelog_items"];
   return build;
 }

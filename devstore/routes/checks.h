@@ -26,6 +26,11 @@ inline bool isPositive(const Json& value) {
   return value.is_number_integer() && value.get<int64_t>() > 0;
 }
 
+// A SHA-256 as the store writes it: 64 lower-case hexadecimal digits.
+inline bool isChecksum(std::string_view text) {
+  return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 inline bool isTextList(const Json& value) {
   if (!value.is_array()) return false;
   for (const Json& element : value)

@@ -3,13 +3,13 @@
 // line of every .sym file, and every entry of a zip inflated and checked.
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <variant>
 
 #include "judge/symbol_file.h"
 #include "judge/zip_check.h"
 #include "routes/build_records.h"
+#include "routes/checks.h"
 #include "routes/routes.h"
 #include "routes/upload_codes.h"
 #include "upload_form.h"
@@ -19,11 +19,6 @@ namespace {
 
 constexpr int64_t kNotSymbols = 4049;
 constexpr int64_t kMaxSymbolsUpload = int64_t{1} << 30;
-
-bool isChecksum(const std::string& text) {
-  static const std::regex hex64("[0-9a-f]{64}");
-  return std::regex_match(text, hex64);
-}
 
 std::string firstLineOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -17,6 +17,7 @@
 #include "judge/store_vocabulary.h"
 #include "judge/zip_check.h"
 #include "routes/build_records.h"
+#include "routes/checks.h"
 #include "routes/routes.h"
 #include "routes/upload_codes.h"
 #include "uid.h"
@@ -41,11 +42,6 @@ struct Refusal {
   int64_t code;
   std::string message;
 };
-
-bool isChecksum(const std::string& text) {
-  static const std::regex hex64("[0-9a-f]{64}");
-  return std::regex_match(text, hex64);
-}
 
 bool endsWithZip(const std::string& name) {
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0;
