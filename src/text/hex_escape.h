@@ -1,5 +1,5 @@
-// The hexadecimal escapes ("\x1b", "\u0085", "\U0010ffff") that quoted text
-// and terminal-safe text both write for what they cannot show as it is.
+// The hexadecimal escapes ("\x1b", "\u0085", "\U0010ffff") that JSON, quoted text
+// and terminal-safe text write for what they cannot show as it is.
 #pragma once
 
 #include <cstdint>

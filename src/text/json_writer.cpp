@@ -7,19 +7,13 @@
 
 #include "core/error.h"
 #include "text/float_text.h"
+#include "text/hex_escape.h"
 #include "text/json.h"
 #include "text/json_stream.h"
 #include "text/utf8.h"
 
 namespace gantrix {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-void appendUnicodeEscape(std::string& out, char32_t value) {
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
-}
 
 // The ASCII byte's escape, or nothing when it is written as it is.
 const char* asciiEscape(char c) {
@@ -51,7 +45,7 @@ void writeString(std::string& out, std::string_view text) {
       if (const char* escape = asciiEscape(text[pos]))
         out += escape;
       else if (needsUnicodeEscape(byte))
-        appendUnicodeEscape(out, byte);
+        appendHexEscape(out, "\\u", byte, 4);
       else
         out += text[pos];
       ++pos;
@@ -61,7 +55,7 @@ void writeString(std::string& out, std::string_view text) {
     if (!rune.valid) out += "\\ufffd";
     // Line and paragraph separators end a line in JavaScript source.
     else if (rune.value == 0x2028 || rune.value == 0x2029)
-      appendUnicodeEscape(out, rune.value);
+      appendHexEscape(out, "\\u", rune.value, 4);
     else
       out.append(text, pos, rune.width);
     pos += rune.width;
