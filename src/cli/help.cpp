@@ -50,11 +50,6 @@ std::string defaultNote(const Option& option) {
   }
 }
 
-bool anyVisible(const std::vector<Option>& options) {
-  return std::any_of(options.begin(), options.end(),
-                     [](const Option& option) { return !option.hidden; });
-}
-
 bool hasAvailableChildren(const Command& command) {
   return std::any_of(command.children().begin(), command.children().end(),
                      [](const std::unique_ptr<Command>& child) { return child->available(); });

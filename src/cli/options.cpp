@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <set>
 
 namespace cli {
@@ -111,6 +112,11 @@ std::vector<Option> acceptedOptions(const Command& command) {
   accepted.insert(accepted.end(), local.begin(), local.end());
   if (acceptsVersion(command)) accepted.push_back(versionOption(command));
   return accepted;
+}
+
+bool anyVisible(const std::vector<Option>& options) {
+  return std::any_of(options.begin(), options.end(),
+                     [](const Option& option) { return !option.hidden; });
 }
 
 const Option* findByName(const std::vector<Option>& options, std::string_view name) {

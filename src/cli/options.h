@@ -31,6 +31,9 @@ Option versionOption(const Command& root);
 // option and, on a root with a version, the version option.
 std::vector<Option> acceptedOptions(const Command& command);
 
+// Whether help would list any of them (hidden options are left out).
+bool anyVisible(const std::vector<Option>& options);
+
 const Option* findByName(const std::vector<Option>& options, std::string_view name);
 const Option* findByShorthand(const std::vector<Option>& options, char shorthand);
 

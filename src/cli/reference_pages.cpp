@@ -1,6 +1,6 @@
 #include "cli/reference_pages.h"
 
-#include <algorithm>
+#include "cli/options.h"
 
 namespace cli {
 namespace {
@@ -11,11 +11,6 @@ std::vector<const Command*> childrenWithPages(const Command& command) {
   std::vector<const Command*> children = childrenByName(command);
   std::erase_if(children, [](const Command* child) { return !hasReferencePage(*child); });
   return children;
-}
-
-bool anyVisible(const std::vector<Option>& options) {
-  return std::any_of(options.begin(), options.end(),
-                     [](const Option& option) { return !option.hidden; });
 }
 
 std::string fenced(const std::string& text) {
