@@ -9,6 +9,9 @@ MAKEFLAGS  += --no-print-directory
 # Paths below the checkout are hashed relative to it, so worktrees and fresh
 # clones share one compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
+# The test binary's precompiled header is cached only when ccache may ignore
+# what a header's time stamps and the compiler's own macros say.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 # Ninja when it is there (scripts/install-deps installs it); ccache is picked
 # up by CMake itself.
@@ -33,7 +36,7 @@ build-tests: deps
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	@$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DGANTRIX_SANITIZE=ON -DGANTRIX_TESTS=ON)
+	@$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DGANTRIX_SANITIZE=ON -DGANTRIX_TESTS=ON -DGANTRIX_UNITY=ON)
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # A developer's tree: optimised with debug information, tests and benchmarks.
@@ -62,7 +65,7 @@ test: check-layers check-format test-plain test-asan fuzz-regression
 # The fuzz targets, built with clang and its sanitizers in a tree of their own.
 FUZZ_SECONDS ?= 60
 fuzz-tree: deps
-	@$(call configure,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DGANTRIX_FUZZ=ON)
+	@$(call configure,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DGANTRIX_FUZZ=ON -DGANTRIX_UNITY=ON)
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 # Every target for FUZZ_SECONDS, one after another; FUZZ_RUNS=N (passed through
