@@ -81,11 +81,4 @@ std::string volumeName(std::string_view) {
   return {};
 }
 
-std::string lowerASCII(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 }  // namespace gantrix

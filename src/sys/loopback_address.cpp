@@ -1,4 +1,11 @@
+// The same inet_pton on both systems; only where it is declared differs.
+#ifdef _WIN32
+#include <winsock2.h>
+// ws2tcpip.h needs the types of winsock2.h first.
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
 
 #include "sys/loopback_address.h"
 

@@ -1,0 +1,13 @@
+// The path helpers that are the same on every system.
+#include "sys/paths.h"
+
+namespace gantrix {
+
+std::string lowerASCII(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+}  // namespace gantrix
