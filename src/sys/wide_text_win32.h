@@ -14,8 +14,9 @@ namespace gantrix {
 std::wstring widen(std::string_view text);
 std::string narrow(std::wstring_view text);
 
-// The system's text for an error code, in UTF-8, without the period and line
-// end FormatMessage adds ("The system cannot find the file specified").
+// The text for an error code, in UTF-8: the POSIX build's words for the
+// everyday file errors ("No such file or directory"), otherwise the system's
+// own without the period and line end FormatMessage adds.
 std::string errorText(DWORD code);
 
 // Throws a plain Error whose text is the system's text for `code`, or for the
