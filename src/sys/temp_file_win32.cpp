@@ -35,14 +35,17 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 // Ctrl-C, Ctrl-Break and closing the console window end the process; the
 // live files go first. Their handles are open with delete sharing, so each
-// is gone once the process's handles close. Returning FALSE hands the event
-// on, to the system's own handler that ends the process as it would have.
+// is gone once the process's handles close. The process then ends at once
+// with the status Windows gives an interrupted program: an orderly exit
+// would run static destructors under the feet of the threads still working,
+// and left to the default handler the status is not always that one.
 BOOL WINAPI removeLiveFiles(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   for (Slot& slot : registry) {
     if (slot.state.load() == kLive) DeleteFileW(slot.path);
   }
-  return FALSE;
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  return TRUE;
 }
 
 // -1 when the registry is full or the path too long; the guard still removes
