@@ -44,13 +44,14 @@ int report(const gantrix::Error& error, bool json) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, so that even the message below has the program's line ends.
+  gantrix::prepareProcess();
   if (gantrix::startedOutsideConsole()) {
     std::cerr
         << "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n";
     std::this_thread::sleep_for(std::chrono::seconds(5));
     return 1;
   }
-  gantrix::prepareProcess();
   gantrix::installInterruptCleanup();
 
   cli::Command root = gantrix::commandTree();
