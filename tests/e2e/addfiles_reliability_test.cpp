@@ -211,10 +211,13 @@ TEST_F(AddfilesReliabilityTest, WrongChecksumFailsOnTheLastChunk) {
 }
 
 // SIGINT or SIGTERM while a chunk is in flight: the archive goes, and the
-// process still dies of the signal.
+// process still dies of the signal. Windows has no SIGTERM: Wine ends the
+// Windows build on it as TerminateProcess would, leaving no clean-up to test.
 TEST_F(AddfilesReliabilityTest, InterruptedUploadLeavesNoArchive) {
   largeBuild(64 * kMiB + 1);
-  for (int signal : {SIGINT, SIGTERM}) {
+  const std::vector<int> signals =
+      testingWindowsBuild() ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM};
+  for (int signal : signals) {
     SCOPED_TRACE(signal);
     store.clearFaults();
     store.clearRequests();
@@ -227,7 +230,7 @@ TEST_F(AddfilesReliabilityTest, InterruptedUploadLeavesNoArchive) {
     EXPECT_FALSE(fs::is_empty(tmp.path())) << "the archive should exist during the upload";
     kill(pid, signal);
     int status = reapChild(pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(endedByInterrupt(status, signal)) << status;
     EXPECT_TRUE(fs::is_empty(tmp.path()));
   }
 }

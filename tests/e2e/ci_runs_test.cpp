@@ -52,7 +52,7 @@ class WatchedRun {
   }
   ~WatchedRun() {
     if (pid_ > 0) {
-      kill(pid_, SIGTERM);  // the run's own clean-up still removes its archive
+      kill(pid_, cleanStopSignal());  // the run's own clean-up still removes its archive
       reapChild(pid_);
     }
     close(reader_);
@@ -141,6 +141,9 @@ std::string permanentText(const std::string& output) {
 }
 
 TEST_F(CIRunsTest, LiveLineOnlyOnATerminalAndNeverInTheLog) {
+  SKIP_FOR_WINDOWS_BUILD(
+      "under Wine a terminal is a console of the program's own, which is how a start from the "
+      "desktop looks (see the next test)");
   writeRandomFile(dir.path() / "game.pak", 70 * kMiB);
   writeManifest({"game.pak"});
   struct Case {
@@ -169,6 +172,45 @@ TEST_F(CIRunsTest, LiveLineOnlyOnATerminalAndNeverInTheLog) {
     EXPECT_THAT(text, HasSubstr("Creating zip file...\nCalculating checksum...\nChecksum: "));
     EXPECT_THAT(text, HasSubstr("  uploaded 70.0 MB (100%)\nFile uploaded. File UID: "));
   }
+}
+
+// Started in a console of its own, which is what a double-click on the .exe
+// gives it (and what Wine gives it on a terminal), the Windows build says
+// where to run it instead, leaves the message up for 5 seconds and fails
+// before it reads anything.
+TEST_F(CIRunsTest, WindowsBuildInAConsoleOfItsOwnExplainsItself) {
+  if (!testingWindowsBuild()) GTEST_SKIP() << "a start from the Windows desktop";
+  int console = -1;
+  int replica = -1;
+  ASSERT_EQ(openpty(&console, &replica, nullptr, nullptr, nullptr), 0);
+  int errors[2];
+  ASSERT_EQ(pipe(errors), 0);
+  Environment environment = cleanEnvironment();
+  for (const auto& [name, value] : env()) environment[name] = value;
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = startChild({.program = gantrixBinary(),
+                          .argv0 = "gantrix",
+                          .args = {"builds", "--json"},
+                          .env = environment,
+                          .cwd = dir.path(),
+                          .stdinFd = replica,
+                          .stdoutFd = replica,
+                          .stderrFd = errors[1]});
+  close(replica);
+  close(errors[1]);
+  std::string err;
+  char buffer[4096];
+  for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;)
+    err.append(buffer, static_cast<size_t>(n));
+  close(errors[0]);
+  int status = reapChild(pid);
+  auto waited = std::chrono::steady_clock::now() - start;
+  close(console);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(err,
+            "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n");
+  EXPECT_GE(waited, std::chrono::milliseconds(4900));
+  EXPECT_TRUE(store.requests().empty());
 }
 
 TEST_F(CIRunsTest, SkipUnchangedUploadsOnlyWhatTheBuildLacks) {
@@ -220,7 +262,7 @@ TEST_F(CIRunsTest, RerunAfterAKilledUploadResumesWhereTheStoreStopped) {
   while (requestsTo(kFilesPath).size() < 3 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(requestsTo(kFilesPath).size(), 3u) << "the third chunk never started";
-  kill(pid, SIGTERM);
+  kill(pid, cleanStopSignal());
   reapChild(pid);
   store.clearFaults();
   store.clearRequests();

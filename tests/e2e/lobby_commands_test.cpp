@@ -107,18 +107,21 @@ TEST_F(LobbyTest, DirectoriesThatAreNotPacksSendNothing) {
   dir.write("pack/a.lua", "--");
   dir.write("pack/notes.txt", "todo");
   std::filesystem::create_directories(dir.path() / "empty/sub");
-  // Reading a FIFO would wait for a writer that never comes.
-  dir.write("special/a.lua", "--");
-  ASSERT_EQ(mkfifo((dir.path() / "special/b.lua").c_str(), 0600), 0);
   struct Case {
     const char* dir;
-    const char* err;
+    std::string err;
   };
-  const Case cases[] = {
-      {"pack", "Error: lobby packs are Luau only; refused pack/notes.txt\n"},
+  std::vector<Case> cases = {
+      {"pack", "Error: lobby packs are Luau only; refused " + nativePath("pack/notes.txt") + "\n"},
       {"empty/", "Error: no .lua files under empty/\n"},
-      {"special", "Error: failed to pack special/b.lua: not a regular file\n"},
   };
+  // Reading a FIFO would wait for a writer that never comes. Windows has no
+  // FIFOs; what Wine makes of a POSIX one is no Windows behaviour.
+  if (!testingWindowsBuild()) {
+    dir.write("special/a.lua", "--");
+    ASSERT_EQ(mkfifo((dir.path() / "special/b.lua").c_str(), 0600), 0);
+    cases.push_back({"special", "Error: failed to pack special/b.lua: not a regular file\n"});
+  }
   for (const Case& c : cases) {
     RunResult result = run({"lobby", "publish", "--dir", c.dir});
     EXPECT_EQ(result.exitCode, 1);

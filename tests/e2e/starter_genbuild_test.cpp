@@ -80,12 +80,12 @@ TEST_F(GenbuildTest, GalleryFromADirectoryInByteOrder) {
   RunResult result = run({"--images", "shots"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "Found 3 image(s) in directory\nSuccessfully generated build.yml\n");
-  EXPECT_EQ(written(), std::string(kStarter) +
-                           "    media:\n"
-                           "        gallery:\n"
-                           "            - shots/B.JPG\n"
-                           "            - shots/a.png\n"
-                           "            - shots/s/c.webp\n");
+  // The system's separator between directory and name, written as it is.
+  EXPECT_EQ(written(), std::string(kStarter) + nativePath("    media:\n"
+                                                          "        gallery:\n"
+                                                          "            - shots/B.JPG\n"
+                                                          "            - shots/a.png\n"
+                                                          "            - shots/s/c.webp\n"));
 }
 
 TEST_F(GenbuildTest, EmptyImageDirectoryGivesAnEmptyMediaRecord) {

@@ -68,25 +68,26 @@ TEST_F(SetfilesTest, AliasesAndEveryOption) {
                           "Level Editor"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "Found 4 file(s) in directory\nSuccessfully generated addfiles.yml\n");
-  EXPECT_EQ(written(),
-            "version: v1\n"
-            "spec: addfiles\n"
-            "asset:\n"
-            "    type: tool\n"
-            "    app:\n"
-            "        id: editor\n"
-            "        name: Level Editor\n"
-            "    version: \"2.0\"\n"
-            "    engine_version: 4.3-rc1\n"
-            "    channel: beta\n"
-            "    os: macos\n"
-            "    arch: x86_64\n"
-            "    symbols: syms/game.sym\n"
-            "    files:\n"
-            "        - file: out/.hidden\n"
-            "        - file: 'out/data/level: 1.pak'\n"
-            "        - file: out/game.exe\n"
-            "        - file: out/yes\n");
+  const std::string head =
+      "version: v1\n"
+      "spec: addfiles\n"
+      "asset:\n"
+      "    type: tool\n"
+      "    app:\n"
+      "        id: editor\n"
+      "        name: Level Editor\n"
+      "    version: \"2.0\"\n"
+      "    engine_version: 4.3-rc1\n"
+      "    channel: beta\n"
+      "    os: macos\n"
+      "    arch: x86_64\n"
+      "    symbols: syms/game.sym\n"
+      "    files:\n";
+  // The system's separator between directory and name.
+  EXPECT_EQ(written(), head + nativePath("        - file: out/.hidden\n"
+                                         "        - file: 'out/data/level: 1.pak'\n"
+                                         "        - file: out/game.exe\n"
+                                         "        - file: out/yes\n"));
 }
 
 TEST_F(SetfilesTest, RefusalsWriteNothing) {

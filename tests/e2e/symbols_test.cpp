@@ -237,8 +237,8 @@ TEST_F(SymbolsTest, ServiceRefusalIsReportedWithItsHint) {
   EXPECT_EQ(uploads().size(), 1u);  // a 404 is not worth a retry
 }
 
-// SIGTERM while the request is in flight: the temporary archive goes, and
-// the process still dies of the signal.
+// Stopped while the request is in flight (SIGTERM; Ctrl-C for the Windows
+// build): the temporary archive goes, and the process still ends as stopped.
 TEST_F(SymbolsTest, InterruptedUploadLeavesNoArchive) {
   dir.write("syms/game.sym", moduleFile("game"));
   store.addFault({{"path", kSymbolsPath}, {"delay_ms", 3000}, {"status", 503}});
@@ -248,9 +248,9 @@ TEST_F(SymbolsTest, InterruptedUploadLeavesNoArchive) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_FALSE(uploads().empty()) << "the upload never started";
   EXPECT_FALSE(fs::is_empty(tmp.path())) << "the archive should exist during the upload";
-  kill(pid, SIGTERM);
+  kill(pid, cleanStopSignal());
   int status = reapChild(pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(endedByInterrupt(status, cleanStopSignal())) << status;
 }
 
 }  // namespace

@@ -4,4 +4,5 @@
 
 #include "e2e/support/devstore.h"
 #include "e2e/support/process.h"
+#include "e2e/support/system_under_test.h"
 #include "e2e/support/temp_dir.h"

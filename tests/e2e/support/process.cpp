@@ -135,9 +135,9 @@ bool exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, RunResul
   return true;
 }
 
-// The program the tests run as gantrix: the binary of this build, or the one
-// GANTRIX_E2E_BINARY names, such as a wrapper that runs the Windows build
-// under Wine. Read once, before any test changes the environment.
+}  // namespace
+
+// Read once, before any test changes the environment.
 const std::string& gantrixBinary() {
   static const std::string path = [] {
     const char* chosen = std::getenv("GANTRIX_E2E_BINARY");
@@ -145,8 +145,6 @@ const std::string& gantrixBinary() {
   }();
   return path;
 }
-
-}  // namespace
 
 Environment cleanEnvironment() {
   Environment env = {{"LANG", "C"}};

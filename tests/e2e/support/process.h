@@ -32,6 +32,11 @@ struct RunOptions {
 // PATH, HOME and TMPDIR as the test has them (when set), and LANG=C.
 Environment cleanEnvironment();
 
+// The program the tests run as gantrix: the binary of this build, or the one
+// GANTRIX_E2E_BINARY names, such as a wrapper that runs the Windows build
+// under Wine.
+const std::string& gantrixBinary();
+
 // Runs `program` with `args` (argv[0] is `program`'s file name), feeding
 // stdin and reading both outputs at once so no pipe can fill up. A time-out
 // kills the program and fails the test, as does an end by a signal.
