@@ -231,7 +231,7 @@ TEST_F(AddfilesReliabilityTest, InterruptedUploadLeavesNoArchive) {
     kill(pid, signal);
     int status = reapChild(pid);
     EXPECT_TRUE(endedByInterrupt(status, signal)) << status;
-    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_TRUE(isEmptyOnceSettled(tmp.path()));
   }
 }
 

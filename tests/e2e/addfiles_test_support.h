@@ -49,7 +49,7 @@ inline void writeRandomFile(const std::filesystem::path& path, int64_t size, uin
 class AddfilesTest : public testing::Test {
  protected:
   void TearDown() override {
-    EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "an archive was left in TMPDIR";
+    EXPECT_TRUE(isEmptyOnceSettled(tmp.path())) << "an archive was left in TMPDIR";
   }
 
   Environment env() const {

@@ -43,7 +43,7 @@ class SymbolsTest : public testing::Test {
                                          {"files", Json::array()}}})}});
   }
   void TearDown() override {
-    EXPECT_TRUE(fs::is_empty(tmp.path())) << "a temporary file was left in TMPDIR";
+    EXPECT_TRUE(isEmptyOnceSettled(tmp.path())) << "a temporary file was left in TMPDIR";
   }
 
   // The run's environment: the emulator's URLs and key, a TMPDIR of the

@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 namespace gantrix::e2e {
 
@@ -32,6 +34,14 @@ bool endedByInterrupt(int status, int signal) {
     return signal == SIGINT && WIFEXITED(status) &&
            static_cast<unsigned>(WEXITSTATUS(status)) == (kControlCExit & 0xff);
   return WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+
+bool isEmptyOnceSettled(const std::filesystem::path& dir) {
+  if (!testingWindowsBuild()) return std::filesystem::is_empty(dir);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!std::filesystem::is_empty(dir) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return std::filesystem::is_empty(dir);
 }
 
 }  // namespace gantrix::e2e

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace gantrix::e2e {
@@ -24,6 +25,12 @@ int cleanStopSignal();
 // that signal, or for the Windows build the exit status Windows gives a
 // program ended by Ctrl-C (its low byte, all that Wine passes on).
 bool endedByInterrupt(int status, int signal);
+
+// Whether `dir` is empty once the last run has fully ended. A file removed
+// while still open goes when its last handle closes; Windows closes a
+// process's handles before it counts as ended, Wine's server a moment after
+// the process is gone, so for the Windows build this waits a little.
+bool isEmptyOnceSettled(const std::filesystem::path& dir);
 
 }  // namespace gantrix::e2e
 
