@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sys/mode_bits.h"
+#include "sys/paths.h"
 #include "sys/windows_paths.h"
 
 namespace gantrix::windows {
@@ -13,9 +14,7 @@ constexpr std::array<std::string_view, 5> kRunnableExtensions = {".exe", ".com",
                                                                  ".sh"};
 
 bool isRunnable(std::string_view name) {
-  std::string ext = extension(name);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string ext = lowerASCII(extension(name));
   for (std::string_view runnable : kRunnableExtensions)
     if (ext == runnable) return true;
   return false;
