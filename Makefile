@@ -22,7 +22,7 @@ configure   = cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
 
 .PHONY: deps build build-tests build-asan dev demo test test-plain test-asan check-layers check-format bench bench-upload clean
 .PHONY: fuzz-tree fuzz fuzz-regression test-windows
-.PHONY: windows-deps windows windows-tests
+.PHONY: windows-deps windows windows-tests bench-windows
 
 deps:
 	@scripts/install-deps
@@ -118,6 +118,10 @@ windows-tests: windows-deps
 # The Windows unit tests and the end-to-end suites, both under Wine.
 test-windows: windows-tests build-tests
 	@scripts/test-windows $(WIN_BUILD) $(BUILD)
+
+# addfiles with gantrix.exe under Wine beside the Linux binary; BENCH_SIZE as above.
+bench-windows: windows bench-tree
+	@bench/run_windows_bench.sh $(BUILD) $(WIN_BUILD) $(BENCH_SIZE)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DEV_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

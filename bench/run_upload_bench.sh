@@ -12,7 +12,9 @@
 #   BUILD_DIR  a configured and built tree (default: build)
 #   SIZE       build size for synthetic_build, e.g. 1G (default) or 64M
 # The data goes to $BENCH_DIR (default: $TMPDIR or /tmp, under gantrix-bench);
-# it is generated once per size and reused.
+# it is generated once per size and reused. $GANTRIX_PROGRAM, when set, is the
+# program timed instead of BUILD_DIR/gantrix (run_windows_bench.sh passes the
+# Wine wrapper of gantrix.exe).
 set -euo pipefail
 
 build=${1:-build}
@@ -23,6 +25,7 @@ for tool in gantrix gantrix-devstore synthetic_build pack_checksum; do
   [ -x "$build/$tool" ] || { echo "missing $build/$tool; build the tree first" >&2; exit 1; }
 done
 build=$(cd "$build" && pwd)
+program=${GANTRIX_PROGRAM:-$build/gantrix}
 mkdir -p "$work"
 
 data="$work/mixed-$size"
@@ -72,7 +75,7 @@ stamp() { while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line";
 (cd "$data" && TMPDIR="$run/tmp" KORVANE_API_URL="$api" KORVANE_UPLOAD_URL="$api" \
   KORVANE_ACCESS_TOKEN=$access KORVANE_SECRET_KEY=$secret \
   /usr/bin/time -f '%e %M' -o "$run/time.log" \
-  "$build/gantrix" --json addfiles --asset "$data.addfiles.yml" 2> >(stamp >"$run/progress.log") \
+  "$program" --json addfiles --asset "$data.addfiles.yml" 2> >(stamp >"$run/progress.log") \
   >"$run/result.json")
 sleep 0.2  # let the stamping finish
 at() { awk -v p="$1" 'index($0, p) { print $1; exit }' "$run/progress.log"; }
