@@ -12,7 +12,7 @@ namespace {
 // An existing path says nothing about its kind: a file of that name must
 // still fail, as "not a directory" does on POSIX.
 void makeOne(const std::string& path) {
-  std::wstring wide = widen(path);
+  std::wstring wide = systemPath(path);
   if (CreateDirectoryW(wide.c_str(), nullptr)) return;
   DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS) {

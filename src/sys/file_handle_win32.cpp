@@ -55,8 +55,8 @@ HANDLE openPath(const std::string& path, DWORD access, DWORD disposition) {
   // Directories open only with backup semantics; their info() then tells
   // the caller what it got, as on POSIX.
   HANDLE handle = CreateFileW(
-      widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      systemPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throwLastError();
   return handle;
 }

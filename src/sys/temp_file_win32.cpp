@@ -102,7 +102,7 @@ TempFile TempFile::create(std::string_view pattern, const std::function<std::str
   // Collisions are rare; the bound only stops a directory that refuses every name.
   for (int attempt = 0; attempt < 10000; ++attempt) {
     std::string path = joinPath(dir, prefix + number() + suffix);
-    std::wstring widePath = widen(path);
+    std::wstring widePath = systemPath(path);
     // CREATE_NEW never opens a name that exists; the directory's inherited
     // access list keeps the file to its owner, as mode 0600 does.
     HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -146,7 +146,7 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept {
 
 void TempFile::remove() noexcept {
   file_ = FileHandle();
-  if (!path_.empty()) DeleteFileW(widen(path_).c_str());
+  if (!path_.empty()) DeleteFileW(systemPath(path_).c_str());
   // Unregistered only after the delete: an interrupt in between finds the
   // path already gone, which is harmless, while the reverse order could leak it.
   unregisterPath(std::exchange(slot_, -1));

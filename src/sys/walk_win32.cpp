@@ -28,7 +28,7 @@ struct CloseFind {
 
 std::vector<Listed> sortedEntries(const std::string& directory) {
   WIN32_FIND_DATAW data{};
-  std::wstring pattern = widen(joinPath(directory, "*"));
+  std::wstring pattern = systemPath(joinPath(directory, "*"));
   HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (first == INVALID_HANDLE_VALUE) fail(directory, GetLastError());
@@ -71,7 +71,7 @@ void walkTree(const std::string& root, const std::function<void(const WalkEntry&
     throw plainError(root + ": " + problem);
   // The root may be given through a link: one to a directory carries the
   // directory attribute itself, so it is walked; links below it are not.
-  DWORD attributes = GetFileAttributesW(widen(root).c_str());
+  DWORD attributes = GetFileAttributesW(systemPath(root).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) fail(root, GetLastError());
   bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   visit({.path = cleanPath(root), .relative = ".", .directory = directory, .symlink = false});

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "sys/paths.h"
 
 namespace gantrix {
 
@@ -23,6 +24,17 @@ std::string narrow(std::wstring_view text) {
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), length,
                       nullptr, nullptr);
   return utf8;
+}
+
+std::wstring systemPath(std::string_view path) {
+  // MAX_PATH less room for the 8.3 name CreateDirectoryW insists on.
+  constexpr size_t kClassicLimit = 248;
+  std::wstring wide = widen(path);
+  if (wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
+  std::wstring full = widen(absolutePath(path));
+  if (full.size() < kClassicLimit) return wide;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 namespace {

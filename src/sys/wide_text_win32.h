@@ -14,6 +14,12 @@ namespace gantrix {
 std::wstring widen(std::string_view text);
 std::string narrow(std::wstring_view text);
 
+// A path as the file functions take it: as written while its absolute form
+// is within the classic length limit, otherwise absolute with the \\?\
+// prefix (\\?\UNC\ for a share), which lifts that limit. Windows takes a
+// prefixed path literally, so it is given cleaned, with backslashes only.
+std::wstring systemPath(std::string_view path);
+
 // The text for an error code, in UTF-8: the POSIX build's words for the
 // everyday file errors ("No such file or directory"), otherwise the system's
 // own without the period and line end FormatMessage adds.
