@@ -27,7 +27,8 @@ GANTRIX_PROGRAM=$wine_gantrix "$root/bench/run_upload_bench.sh" "$linux_build" "
 wine_kib=$(/usr/bin/time -f %M "$wine_gantrix" --version 2>&1 >/dev/null | tail -n 1)
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-figure() { awk -v k="$1" 'index($0, k) == 1 { sub(k, ""); print $1; exit }' "$2"; }
+# The first number after a line's label (labels hold "+", so no regex).
+figure() { awk -v k="$1" 'index($0, k) == 1 { split(substr($0, length(k) + 1), f, " "); print f[1]; exit }' "$2"; }
 awk -v lp="$(figure 'gantrix pack+checksum' "$out/linux")" \
     -v wp="$(figure 'gantrix pack+checksum' "$out/windows")" \
     -v lu="$(figure 'gantrix upload' "$out/linux")" \
