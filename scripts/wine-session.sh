@@ -25,7 +25,12 @@ if [ ! -d "$wine_runtime" ]; then
 fi
 
 mkdir -p "$(dirname "$WINEPREFIX")"
-[ -d "$WINEPREFIX" ] || { echo "creating the Wine prefix $WINEPREFIX"; wineboot -i </dev/null >/dev/null 2>&1; }
+# Without .NET and the HTML engine Wine offers no installer for them, which
+# would wait for a click on a machine that has no screen.
+[ -d "$WINEPREFIX" ] || {
+  echo "creating the Wine prefix $WINEPREFIX"
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i </dev/null >/dev/null 2>&1
+}
 # A server already up for this prefix (wineboot's, say) refuses a second one
 # and is used as it is.
 wineserver -p 2>/dev/null || true
