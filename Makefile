@@ -5,6 +5,9 @@ DEV_BUILD  ?= build-dev
 FUZZ_BUILD ?= build-fuzz
 WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
+# Most end-to-end tests wait (on the emulator, on retry pauses, on a child
+# process) rather than compute, so twice as many run at once as there are cores.
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 2 )))
 MAKEFLAGS  += --no-print-directory
 # Paths below the checkout are hashed relative to it, so worktrees and fresh
 # clones share one compiler cache.
@@ -54,11 +57,11 @@ check-format: deps
 	@scripts/check-format
 
 test-plain: build-tests
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
 
 test-asan: build-asan
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(TEST_JOBS)
 
 test: check-layers check-format test-plain test-asan fuzz-regression
 
@@ -117,7 +120,7 @@ windows-tests: windows-deps
 
 # The Windows unit tests and the end-to-end suites, both under Wine.
 test-windows: windows-tests build-tests
-	@scripts/test-windows $(WIN_BUILD) $(BUILD)
+	@scripts/test-windows $(WIN_BUILD) $(BUILD) -j $(TEST_JOBS)
 
 # addfiles with gantrix.exe under Wine beside the Linux binary; BENCH_SIZE as above.
 bench-windows: windows bench-tree
