@@ -1,0 +1,25 @@
+// What temp_file.cpp asks of the system it runs on; each system's
+// temp_file_*.cpp answers, beside the interrupt cleanup. Internal to sys/.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sys/file_handle.h"
+
+namespace gantrix::temp_system {
+
+// Creates `path` for reading and writing, readable by its owner only, never
+// by opening a file that exists: nullopt when the name is taken. Any other
+// failure throws a plain Error with the system's message.
+std::optional<FileHandle> createNew(const std::string& path);
+
+// Deletes the file; a failure is ignored (the file may be gone already).
+void deleteFile(const std::string& path) noexcept;
+
+// Puts the path in the registry the interrupt cleanup reads: its slot, or -1
+// when it could not be registered.
+int registerLive(const std::string& path);
+void unregisterLive(int slot) noexcept;
+
+}  // namespace gantrix::temp_system
