@@ -34,15 +34,15 @@ class FileHandle {
   static FileHandle createTruncate(const std::string& path);
 
   FileHandle() = default;
-  explicit FileHandle(NativeHandle handle) : fd_(handle) {}
+  explicit FileHandle(NativeHandle handle) : handle_(handle) {}
   ~FileHandle();
   FileHandle(FileHandle&& other) noexcept;
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  bool isOpen() const { return fd_ != kNoHandle; }
-  NativeHandle native() const { return fd_; }
+  bool isOpen() const { return handle_ != kNoHandle; }
+  NativeHandle native() const { return handle_; }
 
   // Up to `capacity` bytes; 0 only at the end of the file.
   size_t read(char* buffer, size_t capacity);
@@ -58,7 +58,7 @@ class FileHandle {
   void close();
 
  private:
-  NativeHandle fd_ = kNoHandle;
+  NativeHandle handle_ = kNoHandle;
 };
 
 // Information about a path, following links.

@@ -44,22 +44,22 @@ FileHandle FileHandle::createTruncate(const std::string& path) {
 }
 
 FileHandle::~FileHandle() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ >= 0) ::close(handle_);
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileHandle::FileHandle(FileHandle&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = std::exchange(other.handle_, -1);
   }
   return *this;
 }
 
 size_t FileHandle::read(char* buffer, size_t capacity) {
   for (;;) {
-    ssize_t n = ::read(fd_, buffer, capacity);
+    ssize_t n = ::read(handle_, buffer, capacity);
     if (n >= 0) return static_cast<size_t>(n);
     if (errno != EINTR) throwSystemFailure(errno);
   }
@@ -67,7 +67,7 @@ size_t FileHandle::read(char* buffer, size_t capacity) {
 
 size_t FileHandle::readAt(char* buffer, size_t capacity, int64_t offset) {
   for (;;) {
-    ssize_t n = ::pread(fd_, buffer, capacity, static_cast<off_t>(offset));
+    ssize_t n = ::pread(handle_, buffer, capacity, static_cast<off_t>(offset));
     if (n >= 0) return static_cast<size_t>(n);
     if (errno != EINTR) throwSystemFailure(errno);
   }
@@ -75,7 +75,7 @@ size_t FileHandle::readAt(char* buffer, size_t capacity, int64_t offset) {
 
 void FileHandle::writeAll(const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(fd_, data, size);
+    ssize_t n = ::write(handle_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       throwSystemFailure(errno);
@@ -94,7 +94,7 @@ void FileHandle::writeAll(std::span<const std::string_view> pieces) {
       size_t from = i == next ? skip : 0;
       vectors[count++] = {const_cast<char*>(pieces[i].data() + from), pieces[i].size() - from};
     }
-    ssize_t n = ::writev(fd_, vectors, count);
+    ssize_t n = ::writev(handle_, vectors, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       throwSystemFailure(errno);
@@ -111,22 +111,22 @@ void FileHandle::writeAll(std::span<const std::string_view> pieces) {
 }
 
 void FileHandle::truncate(int64_t size) {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throwSystemFailure(errno);
+  if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) throwSystemFailure(errno);
 }
 
 void FileHandle::seek(int64_t offset) {
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throwSystemFailure(errno);
+  if (::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) < 0) throwSystemFailure(errno);
 }
 
 FileInfo FileHandle::info() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) throwSystemFailure(errno);
+  if (::fstat(handle_, &st) != 0) throwSystemFailure(errno);
   return infoOf(st);
 }
 
 void FileHandle::close() {
-  if (fd_ < 0) return;
-  int fd = std::exchange(fd_, -1);
+  if (handle_ < 0) return;
+  int fd = std::exchange(handle_, -1);
   if (::close(fd) != 0 && errno != EINTR) throwSystemFailure(errno);
 }
 

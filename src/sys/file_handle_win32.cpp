@@ -76,22 +76,23 @@ FileHandle FileHandle::createTruncate(const std::string& path) {
 }
 
 FileHandle::~FileHandle() {
-  if (fd_ != kNoHandle) CloseHandle(handleOf(fd_));
+  if (handle_ != kNoHandle) CloseHandle(handleOf(handle_));
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, kNoHandle)) {}
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
-    if (fd_ != kNoHandle) CloseHandle(handleOf(fd_));
-    fd_ = std::exchange(other.fd_, kNoHandle);
+    if (handle_ != kNoHandle) CloseHandle(handleOf(handle_));
+    handle_ = std::exchange(other.handle_, kNoHandle);
   }
   return *this;
 }
 
 size_t FileHandle::read(char* buffer, size_t capacity) {
   DWORD n = 0;
-  if (!ReadFile(handleOf(fd_), buffer, static_cast<DWORD>(std::min(capacity, kMaxTransfer)), &n,
+  if (!ReadFile(handleOf(handle_), buffer, static_cast<DWORD>(std::min(capacity, kMaxTransfer)), &n,
                 nullptr)) {
     // The writer of a pipe closing is its end, as on POSIX.
     if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
@@ -104,15 +105,15 @@ size_t FileHandle::readAt(char* buffer, size_t capacity, int64_t offset) {
   // A positioned read on a handle opened without overlapped I/O still moves
   // the file position; it is put back so the next read() goes on from there.
   LARGE_INTEGER position{}, none{};
-  if (!SetFilePointerEx(handleOf(fd_), none, &position, FILE_CURRENT)) throwLastError();
+  if (!SetFilePointerEx(handleOf(handle_), none, &position, FILE_CURRENT)) throwLastError();
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
   at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
   DWORD n = 0;
-  BOOL done = ReadFile(handleOf(fd_), buffer, static_cast<DWORD>(std::min(capacity, kMaxTransfer)),
-                       &n, &at);
+  BOOL done = ReadFile(handleOf(handle_), buffer,
+                       static_cast<DWORD>(std::min(capacity, kMaxTransfer)), &n, &at);
   DWORD error = done ? ERROR_SUCCESS : GetLastError();
-  if (!SetFilePointerEx(handleOf(fd_), position, nullptr, FILE_BEGIN)) throwLastError();
+  if (!SetFilePointerEx(handleOf(handle_), position, nullptr, FILE_BEGIN)) throwLastError();
   if (error == ERROR_HANDLE_EOF) return 0;
   if (error != ERROR_SUCCESS) throwError(error);
   return n;
@@ -121,7 +122,7 @@ size_t FileHandle::readAt(char* buffer, size_t capacity, int64_t offset) {
 void FileHandle::writeAll(const char* data, size_t size) {
   while (size > 0) {
     DWORD n = 0;
-    if (!WriteFile(handleOf(fd_), data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &n,
+    if (!WriteFile(handleOf(handle_), data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &n,
                    nullptr))
       throwLastError();
     data += n;
@@ -148,27 +149,28 @@ void FileHandle::truncate(int64_t size) {
   // SetEndOfFile cuts at the file position, which truncate must not move.
   LARGE_INTEGER position{}, none{}, end{};
   end.QuadPart = size;
-  if (!SetFilePointerEx(handleOf(fd_), none, &position, FILE_CURRENT) ||
-      !SetFilePointerEx(handleOf(fd_), end, nullptr, FILE_BEGIN) || !SetEndOfFile(handleOf(fd_)) ||
-      !SetFilePointerEx(handleOf(fd_), position, nullptr, FILE_BEGIN))
+  if (!SetFilePointerEx(handleOf(handle_), none, &position, FILE_CURRENT) ||
+      !SetFilePointerEx(handleOf(handle_), end, nullptr, FILE_BEGIN) ||
+      !SetEndOfFile(handleOf(handle_)) ||
+      !SetFilePointerEx(handleOf(handle_), position, nullptr, FILE_BEGIN))
     throwLastError();
 }
 
 void FileHandle::seek(int64_t offset) {
   LARGE_INTEGER to{};
   to.QuadPart = offset;
-  if (!SetFilePointerEx(handleOf(fd_), to, nullptr, FILE_BEGIN)) throwLastError();
+  if (!SetFilePointerEx(handleOf(handle_), to, nullptr, FILE_BEGIN)) throwLastError();
 }
 
 FileInfo FileHandle::info() const {
   BY_HANDLE_FILE_INFORMATION data{};
-  if (!GetFileInformationByHandle(handleOf(fd_), &data)) throwLastError();
-  return infoOf(data, nameOf(handleOf(fd_)));
+  if (!GetFileInformationByHandle(handleOf(handle_), &data)) throwLastError();
+  return infoOf(data, nameOf(handleOf(handle_)));
 }
 
 void FileHandle::close() {
-  if (fd_ == kNoHandle) return;
-  HANDLE handle = handleOf(std::exchange(fd_, kNoHandle));
+  if (handle_ == kNoHandle) return;
+  HANDLE handle = handleOf(std::exchange(handle_, kNoHandle));
   if (!CloseHandle(handle)) throwLastError();
 }
 
