@@ -15,9 +15,9 @@ std::wstring widen(std::string_view text);
 std::string narrow(std::wstring_view text);
 
 // A path as the file functions take it: as written while its absolute form
-// is within the classic length limit, otherwise absolute with the \\?\
-// prefix (\\?\UNC\ for a share), which lifts that limit. Windows takes a
-// prefixed path literally, so it is given cleaned, with backslashes only.
+// is within the classic length limit, otherwise absolute with the prefix
+// \\?\ (or \\?\UNC\ for a share), which lifts that limit. Windows takes
+// a prefixed path literally, so it is given cleaned, with backslashes only.
 std::wstring systemPath(std::string_view path);
 
 // The text for an error code, in UTF-8: the POSIX build's words for the
