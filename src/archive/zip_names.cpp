@@ -79,6 +79,17 @@ std::string caseKey(const std::string& name) {
   return key;
 }
 
+namespace {
+
+// Windows' file systems match names in any case, so C:\Build and c:\build
+// are one directory there; elsewhere a name is only itself.
+bool sameElement(std::string_view a, std::string_view b) {
+  if constexpr (kPathSeparator == '\\') return caseKey(std::string(a)) == caseKey(std::string(b));
+  return a == b;
+}
+
+}  // namespace
+
 std::optional<std::string> relativePath(const std::string& base, const std::string& target) {
   // No path leads from one volume to another; drive letters match in either case.
   std::string baseVolume = volumeName(base), targetVolume = volumeName(target);
@@ -93,7 +104,8 @@ std::optional<std::string> relativePath(const std::string& base, const std::stri
   auto from = elements(cleanBase == "." ? std::string_view() : std::string_view(cleanBase));
   auto to = elements(cleanTarget == "." ? std::string_view() : std::string_view(cleanTarget));
   size_t common = 0;
-  while (common < from.size() && common < to.size() && from[common] == to[common]) ++common;
+  while (common < from.size() && common < to.size() && sameElement(from[common], to[common]))
+    ++common;
   // ".." in what remains of the base cannot be undone lexically.
   for (size_t i = common; i < from.size(); ++i)
     if (from[i] == "..") return std::nullopt;

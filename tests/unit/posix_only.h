@@ -7,6 +7,8 @@
 
 #ifdef _WIN32
 #define SKIP_UNLESS_POSIX(why) GTEST_SKIP() << "POSIX only: " << (why)
+#define SKIP_UNLESS_WINDOWS(why) static_cast<void>(why)
 #else
 #define SKIP_UNLESS_POSIX(why) static_cast<void>(why)
+#define SKIP_UNLESS_WINDOWS(why) GTEST_SKIP() << "Windows only: " << (why)
 #endif

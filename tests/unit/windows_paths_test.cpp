@@ -1,10 +1,15 @@
 // The Windows path rules are plain text functions, checked here on any system.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "archive/zip_names.h"
 #include "sys/mode_bits.h"
 #include "sys/windows_file_mode.h"
 #include "sys/windows_names.h"
 #include "sys/windows_paths.h"
+#include "unit/posix_only.h"
 
 namespace gantrix::windows {
 namespace {
@@ -127,6 +132,28 @@ TEST(WindowsFileModeTest, ModesByKindExtensionAndReadOnly) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(fileMode(c.directory, c.readOnly, c.name), c.mode) << c.name;
+}
+
+// Where a file lies relative to a directory follows the running system's
+// rules; on Windows a name matches in any letter case, a volume only itself.
+TEST(WindowsRelativePathTest, NamesMatchInAnyCaseAndVolumesNeverMeet) {
+  SKIP_UNLESS_WINDOWS("the running system's path rules");
+  struct Case {
+    const char* base;
+    const char* target;
+    std::optional<std::string> relative;
+  };
+  const Case cases[] = {
+      {R"(C:\Build)", R"(c:\build\Game.exe)", "Game.exe"},
+      {R"(C:\Build\Sub)", R"(C:\BUILD\sub\x\y.pak)", R"(x\y.pak)"},
+      {R"(C:\Élan)", "C:\\\xc3\xa9LAN\\x", "x"},
+      {R"(C:\Build)", R"(C:\Other\x)", R"(..\Other\x)"},
+      {R"(C:\Build)", R"(D:\Build\x)", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " -> " + c.target);
+    EXPECT_EQ(gantrix::relativePath(c.base, c.target), c.relative);
+  }
 }
 
 }  // namespace
