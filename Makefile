@@ -79,7 +79,6 @@ fuzz: fuzz-tree
 # Every target over its seed corpus and saved reproducers, replayed in the
 # sanitizer tree (no fuzzer needed to replay): a few seconds.
 fuzz-regression: build-asan
-	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target fuzz_targets
 	@fuzz/run-targets $(ASAN_BUILD) regress
 
 # Archive benchmarks against the reference tools; BENCH_SIZE=64M for a quick run.

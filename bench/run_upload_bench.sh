@@ -35,24 +35,11 @@ if [ ! -f "$data.done" ]; then
 fi
 
 run=$(mktemp -d "$work/upload.XXXXXX")
-store_pid=
-cleanup() {
-  if [ -n "$store_pid" ]; then
-    kill "$store_pid" 2>/dev/null || true
-    wait "$store_pid" 2>/dev/null || true
-  fi
-  rm -rf "$run"
-}
-trap cleanup EXIT
+. "$root/scripts/devstore.sh"
+trap 'stop_devstore; rm -rf "$run"' EXIT
 
-"$build/gantrix-devstore" --port 0 --quiet --state "$run/state.json" >"$run/devstore.out" 2>&1 &
-store_pid=$!
-for _ in $(seq 1 100); do
-  grep -q '^listening on ' "$run/devstore.out" 2>/dev/null && break
-  sleep 0.05
-done
-base=$(sed -n 's/^listening on \(http:\/\/[^ ]*\).*/\1/p' "$run/devstore.out" | head -n 1)
-[ -n "$base" ] || { echo "the emulator did not start" >&2; cat "$run/devstore.out" >&2; exit 1; }
+start_devstore "$build/gantrix-devstore" "$run" --quiet --state "$run/state.json"
+base=$store_url
 api="$base/api/v1"
 access=devstore-access secret=devstore-secret
 build_id=5f1c2d3e-0000-4000-8000-0000000be7c4

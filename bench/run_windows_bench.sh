@@ -17,7 +17,7 @@ size=${3:-1G}
 . "$root/scripts/wine-session.sh" "$2"
 
 out=$(mktemp -d)
-trap 'rm -rf "$out"; wineserver -k 2>/dev/null || true' EXIT
+trap 'rm -rf "$out"; end_wine_session' EXIT
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== Linux: $linux_build/gantrix"
 "$root/bench/run_upload_bench.sh" "$linux_build" "$size" | tee "$out/linux"

@@ -1,7 +1,8 @@
 # Sourced by the scripts that run gantrix.exe under Wine:
 #   . scripts/wine-session.sh WIN_BUILD
 # Afterwards one wineserver is up for the prefix until the sourcing script
-# exits, and $wine_gantrix names a wrapper that runs gantrix.exe with only
+# exits (a script with an EXIT trap of its own calls end_wine_session in it),
+# and $wine_gantrix names a wrapper that runs gantrix.exe with only
 # the environment it is given (the end-to-end harness clears the rest).
 #
 # Wine's prefix lives in the user's cache, so only the first run pays for
@@ -34,7 +35,8 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 # A server already up for this prefix (wineboot's, say) refuses a second one
 # and is used as it is.
 wineserver -p 2>/dev/null || true
-trap 'wineserver -k 2>/dev/null || true' EXIT
+end_wine_session() { wineserver -k 2>/dev/null || true; }
+trap end_wine_session EXIT
 # The first program of a session starts Wine's services, which keep its
 # standard streams open for as long as they run: a test reading the output
 # of the first gantrix.exe to its end would wait for them. They start here,
