@@ -27,8 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-constexpr const char* kBuild = "5f1c2d3e-0000-4000-8000-00000000abcd";
-
 class AddfilesReliabilityTest : public AddfilesTest {
  protected:
   void SetUp() override { store.seed({{"builds", Json::array({existingBuild(kBuild)})}}); }

@@ -24,10 +24,6 @@ std::string manifest(const std::string& assetLines) {
          assetLines;
 }
 
-std::string moduleFile(const std::string& name) {
-  return "MODULE Linux x86_64 0123456789ABCDEF0 " + name + "\nFILE 0 src/" + name + ".c\n";
-}
-
 class BuildCommandTest : public testing::Test {
  protected:
   RunResult run(std::vector<std::string> args) {

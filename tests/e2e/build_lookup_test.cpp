@@ -60,7 +60,7 @@ TEST_F(LookupTest, LookupThatKeepsFailingStopsTheRunBeforePackingOrCreating) {
   wrongKey["KORVANE_SECRET_KEY"] = "not-the-secret";
   Environment deadService = env();
   deadService["KORVANE_API_URL"] =
-      "http://127.0.0.1:" + std::to_string(net::testing::closedPort()) + "/api/v1";
+      "http://127.0.0.1:" + std::to_string(net::test_server::closedPort()) + "/api/v1";
   const Case cases[] = {
       {"busy service", env(), 503, 2, 5},
       {"wrong key", wrongKey, 0, 2, 1},

@@ -23,8 +23,6 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-constexpr const char* kBuild = "5f1c2d3e-0000-4000-8000-00000000abcd";
-
 // A child whose standard output (and error) is the write end of a pipe, or
 // the terminal side of a pseudo-terminal, read here as it arrives.
 class WatchedRun {

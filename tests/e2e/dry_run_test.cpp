@@ -13,7 +13,6 @@ namespace {
 using testing::EndsWith;
 using testing::HasSubstr;
 
-constexpr const char* kBuild = "5f1c2d3e-0000-4000-8000-00000000abcd";
 constexpr const char* kClosing = "Dry run: nothing was created, uploaded, changed or deleted.\n";
 
 class DryRunTest : public AddfilesTest {

@@ -11,38 +11,31 @@
 #include "archive/create_zip.h"
 #include "e2e/support/hand_made_zip.h"
 #include "e2e/support/harness.h"
-#include "sys/sha256.h"
 
 namespace gantrix::e2e {
 namespace {
 
-constexpr const char* kBuild = "0badcafe-0000-4000-8000-000000000001";
-constexpr const char* kBoundary = "b0b0b0";
+constexpr const char* kSymbolsBuild = "0badcafe-0000-4000-8000-000000000001";
+constexpr const char* kSymbolsBoundary = "b0b0b0";
 const std::string kModule = "MODULE Linux x86_64 ABCDEF game\n";
 
-std::string sha256(const std::string& bytes) {
-  Sha256 sha;
-  sha.update(bytes.data(), bytes.size());
-  return sha.hexDigest();
-}
-
 std::string field(const std::string& name, const std::string& value) {
-  return "--" + std::string(kBoundary) + "\r\nContent-Disposition: form-data; name=\"" + name +
-         "\"\r\n\r\n" + value + "\r\n";
+  return "--" + std::string(kSymbolsBoundary) + "\r\nContent-Disposition: form-data; name=\"" +
+         name + "\"\r\n\r\n" + value + "\r\n";
 }
 std::string filePart(const std::string& filename, const std::string& content) {
-  return "--" + std::string(kBoundary) +
+  return "--" + std::string(kSymbolsBoundary) +
          "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + filename +
          "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n";
 }
 std::string closing() {
-  return "--" + std::string(kBoundary) + "--\r\n";
+  return "--" + std::string(kSymbolsBoundary) + "--\r\n";
 }
 
 class SymbolsRouteTest : public testing::Test {
  protected:
   void SetUp() override {
-    store.seed({{"builds", Json::array({{{"build_id", kBuild}, {"symbols", 0}}})}});
+    store.seed({{"builds", Json::array({{{"build_id", kSymbolsBuild}, {"symbols", 0}}})}});
   }
   // The reply's envelope.
   Json post(const std::string& body) {
@@ -50,7 +43,7 @@ class SymbolsRouteTest : public testing::Test {
     httplib::Headers headers = {{"X-Access-Token", store.accessToken()},
                                 {"X-Secret-Key", store.secretKey()}};
     auto result = client.Post("/api/v1/tool/upload/symbols", headers, body,
-                              "multipart/form-data; boundary=" + std::string(kBoundary));
+                              "multipart/form-data; boundary=" + std::string(kSymbolsBoundary));
     EXPECT_TRUE(result);
     if (!result) return nullptr;
     Json reply = Json::parse(result->body);
@@ -64,10 +57,10 @@ class SymbolsRouteTest : public testing::Test {
 };
 
 TEST_F(SymbolsRouteTest, AcceptsASymFileAndRecordsTheCount) {
-  Json reply = post(field("build_id", kBuild) + field("checksum", sha256(kModule)) +
+  Json reply = post(field("build_id", kSymbolsBuild) + field("checksum", sha256Of(kModule)) +
                     filePart("game.sym", kModule) + closing());
   EXPECT_EQ(reply["status"], 200) << reply;
-  EXPECT_EQ(reply["data"], Json::parse(R"({"build_id":")" + std::string(kBuild) +
+  EXPECT_EQ(reply["data"], Json::parse(R"({"build_id":")" + std::string(kSymbolsBuild) +
                                        R"(","count":1,"symbols":["game.sym"]})"));
   EXPECT_EQ(store.state()["builds"][0]["symbols"], 1);
 }
@@ -79,14 +72,14 @@ TEST_F(SymbolsRouteTest, CountsTheSymEntriesOfAZip) {
   ZipSummary zip = createZip((dir.path() / "s.zip").string(), {a, b, readme});
   std::ifstream in(dir.path() / "s.zip", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Json reply = post(field("build_id", kBuild) + field("checksum", zip.sha256) +
+  Json reply = post(field("build_id", kSymbolsBuild) + field("checksum", zip.sha256) +
                     filePart("symbols.zip", bytes) + closing());
   EXPECT_EQ(reply["data"]["count"], 2) << reply;
   EXPECT_EQ(reply["data"]["symbols"], Json::parse(R"(["a.sym","deep/B.SYM"])"));
 }
 
 TEST_F(SymbolsRouteTest, Refusals) {
-  const std::string good = sha256(kModule);
+  const std::string good = sha256Of(kModule);
   struct Case {
     const char* what;
     std::string body;
@@ -95,11 +88,11 @@ TEST_F(SymbolsRouteTest, Refusals) {
   };
   const Case cases[] = {
       {"checksum of other bytes",
-       field("build_id", kBuild) + field("checksum", sha256("other")) +
+       field("build_id", kSymbolsBuild) + field("checksum", sha256Of("other")) +
            filePart("game.sym", kModule) + closing(),
        400, 4046},
       {"file before the fields",
-       filePart("game.sym", kModule) + field("build_id", kBuild) + field("checksum", good) +
+       filePart("game.sym", kModule) + field("build_id", kSymbolsBuild) + field("checksum", good) +
            closing(),
        400, 4037},
       {"unknown build",
@@ -109,16 +102,16 @@ TEST_F(SymbolsRouteTest, Refusals) {
       {"no build id", field("checksum", good) + filePart("game.sym", kModule) + closing(), 400,
        4038},
       {"checksum not hex",
-       field("build_id", kBuild) + field("checksum", "XYZ") + filePart("game.sym", kModule) +
+       field("build_id", kSymbolsBuild) + field("checksum", "XYZ") + filePart("game.sym", kModule) +
            closing(),
        400, 4041},
       {"not a symbol file",
-       field("build_id", kBuild) + field("checksum", sha256("hello\n")) +
+       field("build_id", kSymbolsBuild) + field("checksum", sha256Of("hello\n")) +
            filePart("game.sym", "hello\n") + closing(),
        422, 4049},
       {"framing cut short",
-       field("build_id", kBuild) + field("checksum", good) + filePart("game.sym", kModule), 400,
-       4037},
+       field("build_id", kSymbolsBuild) + field("checksum", good) + filePart("game.sym", kModule),
+       400, 4037},
   };
   for (const Case& c : cases) {
     Json reply = post(c.body);
@@ -155,7 +148,7 @@ TEST_F(SymbolsRouteTest, TheStoreReadsEverySymbolFile) {
       {"a zip cut short", "s.zip", storedZip({{"game.sym", kModule}}).substr(0, 60), 0},
   };
   for (const Case& c : cases) {
-    Json reply = post(field("build_id", kBuild) + field("checksum", sha256(c.bytes)) +
+    Json reply = post(field("build_id", kSymbolsBuild) + field("checksum", sha256Of(c.bytes)) +
                       filePart(c.filename, c.bytes) + closing());
     if (c.count == 0) {
       EXPECT_EQ(reply["status"], 422) << c.what << ": " << reply;

@@ -24,12 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-constexpr const char* kBuild = "5f1c2d3e-0000-4000-8000-00000000abcd";
 constexpr const char* kSymbolsPath = "/api/v1/tool/upload/symbols";
-
-std::string moduleFile(const std::string& name) {
-  return "MODULE Linux x86_64 0123456789ABCDEF0 " + name + "\nFILE 0 src/" + name + ".c\n";
-}
 
 class SymbolsTest : public testing::Test {
  protected:

@@ -12,26 +12,19 @@
 #include "archive/create_zip.h"
 #include "e2e/support/hand_made_zip.h"
 #include "e2e/support/harness.h"
-#include "sys/sha256.h"
 #include "text/form.h"
 
 namespace gantrix::e2e {
 namespace {
 
-constexpr const char* kBuild = "0badcafe-0000-4000-8000-000000000002";
-constexpr const char* kBoundary = "c1c1c1";
+constexpr const char* kUploadBuild = "0badcafe-0000-4000-8000-000000000002";
+constexpr const char* kUploadBoundary = "c1c1c1";
 const std::string kContent = "0123456789";
-
-std::string sha256(const std::string& bytes) {
-  Sha256 sha;
-  sha.update(bytes.data(), bytes.size());
-  return sha.hexDigest();
-}
 
 class UploadRoutesTest : public testing::Test {
  protected:
   void SetUp() override {
-    store.seed({{"builds", Json::array({{{"build_id", kBuild},
+    store.seed({{"builds", Json::array({{{"build_id", kUploadBuild},
                                          {"os", "linux"},
                                          {"arch", "x86_64"},
                                          {"channel", "stable"},
@@ -40,11 +33,11 @@ class UploadRoutesTest : public testing::Test {
 
   // The session form, with `changes` replacing some of its values.
   FormValues sessionForm(const std::map<std::string, std::string>& changes = {}) {
-    FormValues form = {{"build_id", {kBuild}},
+    FormValues form = {{"build_id", {kUploadBuild}},
                        {"os", {"linux"}},
                        {"arch", {"x86_64"}},
                        {"channel", {"stable"}},
-                       {"checksum", {sha256(kContent)}},
+                       {"checksum", {sha256Of(kContent)}},
                        {"filename", {"game.zip"}},
                        {"total_size", {"10"}}};
     for (const auto& [key, value] : changes) form[key] = {value};
@@ -75,12 +68,12 @@ class UploadRoutesTest : public testing::Test {
     httplib::Headers headers = key();
     headers.emplace("X-Upload-Session-ID", session);
     headers.emplace("Content-Range", range);
-    std::string body = "--" + std::string(kBoundary) +
+    std::string body = "--" + std::string(kUploadBoundary) +
                        "\r\nContent-Disposition: form-data; name=\"file\"; "
                        "filename=\"game.zip\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
-                       bytes + "\r\n--" + kBoundary + "--\r\n";
+                       bytes + "\r\n--" + kUploadBoundary + "--\r\n";
     return envelope(client.Post("/api/v1/tool/upload/files", headers, body,
-                                "multipart/form-data; boundary=" + std::string(kBoundary)));
+                                "multipart/form-data; boundary=" + std::string(kUploadBoundary)));
   }
   static int64_t code(const Json& reply) {
     return reply.contains("error") ? reply["error"].value("code", int64_t{0}) : 0;
@@ -148,17 +141,17 @@ TEST_F(UploadRoutesTest, ChunksMustContinueTheSession) {
   }
   Json file = store.state()["builds"][0]["files"][0];
   EXPECT_EQ(file["size"], 10);
-  EXPECT_EQ(file["checksum"], sha256(kContent));
+  EXPECT_EQ(file["checksum"], sha256Of(kContent));
   EXPECT_EQ(file["filename"], "game.zip");
 }
 
 TEST_F(UploadRoutesTest, LastChunkIsCheckedAgainstTheSessionChecksum) {
-  std::string id = openSession(sessionForm({{"checksum", sha256("something else")}}));
+  std::string id = openSession(sessionForm({{"checksum", sha256Of("something else")}}));
   EXPECT_EQ(chunk(id, "bytes 0-4/10", "01234")["status"], 200);
   Json reply = chunk(id, "bytes 5-9/10", "56789");
   EXPECT_EQ(reply["status"], 400);
   EXPECT_EQ(code(reply), 4046);
-  EXPECT_EQ(reply["error"]["data"]["received"], sha256(kContent));
+  EXPECT_EQ(reply["error"]["data"]["received"], sha256Of(kContent));
   EXPECT_EQ(code(chunk(id, "bytes 5-9/10", "56789")), 4045);  // the session is gone
   EXPECT_TRUE(store.state()["builds"][0]["files"].empty());
 }
@@ -198,7 +191,7 @@ TEST_F(UploadRoutesTest, TheStoreReadsTheArchiveBackEntryByEntry) {
   for (const Case& c : cases) {
     std::string size = std::to_string(c.bytes.size());
     std::string id =
-        openSession(sessionForm({{"checksum", sha256(c.bytes)}, {"total_size", size}}));
+        openSession(sessionForm({{"checksum", sha256Of(c.bytes)}, {"total_size", size}}));
     Json reply = chunk(id, "bytes 0-" + std::to_string(c.bytes.size() - 1) + "/" + size, c.bytes);
     ASSERT_EQ(reply["status"], 200) << c.name << " " << reply.dump();
     EXPECT_EQ(reply["data"]["status"], c.status) << c.name;

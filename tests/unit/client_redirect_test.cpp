@@ -14,8 +14,8 @@
 namespace gantrix::net {
 namespace {
 
-using testing::SeenRequest;
-using testing::TestServer;
+using test_server::SeenRequest;
+using test_server::TestServer;
 
 // Redirects /from to whatever the test sets; /to answers with what it got.
 struct RedirectTest : ::testing::Test {

@@ -12,7 +12,7 @@
 namespace gantrix::net {
 namespace {
 
-using testing::TestServer;
+using test_server::TestServer;
 
 struct Canned {
   int status;

@@ -17,8 +17,8 @@ namespace gantrix::net {
 namespace {
 
 using std::chrono::seconds;
-using testing::closedPort;
-using testing::TestServer;
+using test_server::closedPort;
+using test_server::TestServer;
 
 // Answers each path's first request 503 with Retry-After: 7, then success.
 struct BusyOnceTest : ::testing::Test {

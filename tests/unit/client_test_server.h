@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace gantrix::net::testing {
+namespace gantrix::net::test_server {
 
 struct SeenRequest {
   std::string method;
@@ -88,4 +88,4 @@ inline int closedPort() {
   return ntohs(address.sin_port);
 }
 
-}  // namespace gantrix::net::testing
+}  // namespace gantrix::net::test_server

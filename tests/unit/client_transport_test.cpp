@@ -20,9 +20,9 @@
 namespace gantrix::net {
 namespace {
 
-using testing::closedPort;
-using testing::SeenRequest;
-using testing::TestServer;
+using test_server::closedPort;
+using test_server::SeenRequest;
+using test_server::TestServer;
 
 std::string gzipped(const std::string& text) {
   z_stream stream{};

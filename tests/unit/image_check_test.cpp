@@ -4,26 +4,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "core/error.h"
 #include "media/image_check.h"
 #include "unit/image_fixtures.h"
+#include "unit/usage_failure.h"
 
 namespace gantrix {
 namespace {
-
-// Gives the usage error's text, or "" when the image passes.
-std::string refusal(const std::function<void()>& check) {
-  try {
-    check();
-  } catch (const Error& error) {
-    EXPECT_TRUE(error.isUsage()) << error.text();
-    return error.text();
-  }
-  return "";
-}
 
 struct ImageCheckTest : testing::Test {
   std::filesystem::path dir;
@@ -43,7 +32,7 @@ struct ImageCheckTest : testing::Test {
     return path;
   }
   std::string check(const std::string& path, const ImageSlot& slot) {
-    return refusal([&] { checkImage(path, slot); });
+    return failureOf([&] { checkImage(path, slot); });
   }
 };
 
@@ -131,7 +120,7 @@ TEST_F(ImageCheckTest, NamesThePathExactlyAsGiven) {
 TEST(ImageContentTest, JudgesBytesHeldInMemory) {
   std::string bytes = fixtures::webpExtended(1835, 1080);
   MemoryImageBytes source(bytes);
-  EXPECT_EQ(refusal([&] {
+  EXPECT_EQ(failureOf([&] {
               checkImageContent("upload.webp", source, static_cast<int64_t>(bytes.size()),
                                 kScreenshotSlot);
             }),

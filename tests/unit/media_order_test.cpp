@@ -1,26 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/error.h"
 #include "media/gallery_order.h"
+#include "unit/usage_failure.h"
 
 namespace gantrix {
 namespace {
 
 using Order = std::vector<std::string>;
-
-std::string refusal(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    EXPECT_TRUE(error.isUsage()) << error.text();
-    return error.text();
-  }
-  return "";
-}
 
 TEST(MediaOrderTest, MoveKeepsTheOthersInOrder) {
   const Order four = {"a", "b", "c", "d"};
@@ -41,13 +31,13 @@ TEST(MediaOrderTest, MoveKeepsTheOthersInOrder) {
 
 TEST(MediaOrderTest, MoveRefusesUnknownUidsBeforeBadIndexes) {
   const Order four = {"a", "b", "c", "d"};
-  EXPECT_EQ(refusal([&] { reorderMove(four, "d", 4); }), "--to must be 0-3");
-  EXPECT_EQ(refusal([&] { reorderMove(four, "d", -1); }), "--to must be 0-3");
-  EXPECT_EQ(refusal([&] { reorderMove(four, "e", 9); }),
+  EXPECT_EQ(failureOf([&] { reorderMove(four, "d", 4); }), "--to must be 0-3");
+  EXPECT_EQ(failureOf([&] { reorderMove(four, "d", -1); }), "--to must be 0-3");
+  EXPECT_EQ(failureOf([&] { reorderMove(four, "e", 9); }),
             "e is not in the gallery (see gantrix media list)");
-  EXPECT_EQ(refusal([&] { reorderMove({}, "a", 0); }),
+  EXPECT_EQ(failureOf([&] { reorderMove({}, "a", 0); }),
             "a is not in the gallery (see gantrix media list)");
-  EXPECT_EQ(refusal([&] { reorderMove(four, "A", 0); }),
+  EXPECT_EQ(failureOf([&] { reorderMove(four, "A", 0); }),
             "A is not in the gallery (see gantrix media list)");  // uids compare exactly
 }
 
@@ -62,8 +52,8 @@ TEST(MediaOrderTest, ValidateReportsTheFirstProblemInListOrder) {
       {{"b", "b", "x", "d"}, "b is listed twice"},
   };
   for (const auto& [proposed, want] : cases)
-    EXPECT_EQ(refusal([&] { validateOrder(proposed, four); }), want);
-  EXPECT_EQ(refusal([&] { validateOrder({}, {}); }), "");
+    EXPECT_EQ(failureOf([&] { validateOrder(proposed, four); }), want);
+  EXPECT_EQ(failureOf([&] { validateOrder({}, {}); }), "");
 }
 
 }  // namespace

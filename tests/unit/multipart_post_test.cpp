@@ -17,7 +17,7 @@
 namespace gantrix::net {
 namespace {
 
-using testing::TestServer;
+using test_server::TestServer;
 using testing_support::patternedBytes;
 using testing_support::ScratchDir;
 

@@ -40,7 +40,9 @@ TEST(UTF8Test, DecodesStrictlyAndResyncsAfterOneByte) {
     Rune rune = decode(c.text, 0);
     EXPECT_EQ(rune.valid, c.valid) << c.text;
     EXPECT_EQ(rune.width, c.width) << c.text;
-    if (c.valid) EXPECT_EQ(rune.value, c.value) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(rune.value, c.value) << c.text;
+    }
   }
   EXPECT_EQ(count("\xC1\x81x"), 3u);
 }

@@ -15,7 +15,7 @@ std::string failureOf(auto check) {
   try {
     check();
   } catch (const Error& error) {
-    EXPECT_TRUE(error.isUsage());
+    EXPECT_TRUE(error.isUsage()) << error.text();
     return error.text();
   }
   return "";

@@ -5,12 +5,11 @@
 
 #include "core/error.h"
 #include "manifest/asset_validation.h"
+#include "unit/platform_choices.h"
 #include "unit/usage_failure.h"
 
 namespace gantrix {
 namespace {
-
-const std::string kOSChoices = "windows, macos, linux, android, ios, web, any";
 
 BuildAsset validBuild() {
   return {.title = "T", .type = "game", .description = "D", .version = "1.0.0"};

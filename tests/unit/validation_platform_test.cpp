@@ -5,12 +5,12 @@
 
 #include "core/error.h"
 #include "manifest/platform_validation.h"
+#include "unit/platform_choices.h"
 #include "unit/usage_failure.h"
 
 namespace gantrix {
 namespace {
 
-const std::string kOSChoices = "windows, macos, linux, android, ios, web, any";
 const std::string kArchChoices = "x86_64, x86, arm64, arm32, arm, universal, wasm32, wasm";
 const std::string kChannelRule = "1-32 lowercase letters, digits, - or _ (stable, beta, ...)";
 

@@ -6,3 +6,17 @@
 #include "e2e/support/process.h"
 #include "e2e/support/system_under_test.h"
 #include "e2e/support/temp_dir.h"
+
+#include <string>
+
+namespace gantrix::e2e {
+
+// The build id the tests seed into the store when any build will do.
+inline constexpr const char* kBuild = "5f1c2d3e-0000-4000-8000-00000000abcd";
+
+// A minimal Breakpad symbol file for a module of that name.
+inline std::string moduleFile(const std::string& name) {
+  return "MODULE Linux x86_64 0123456789ABCDEF0 " + name + "\nFILE 0 src/" + name + ".c\n";
+}
+
+}  // namespace gantrix::e2e
