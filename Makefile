@@ -23,27 +23,30 @@ GENERATOR  := $(if $(shell command -v ninja),-G Ninja,)
 # they are, so the demo and the tests share one tree.
 configure   = cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
 
-.PHONY: deps build build-tests build-asan dev demo test test-plain test-asan check-layers check-format bench bench-upload clean
+.PHONY: deps test-deps build build-tests build-asan dev demo test test-plain test-asan check-layers check-format bench bench-upload clean
 .PHONY: fuzz-tree fuzz fuzz-regression test-windows
 .PHONY: windows-deps windows windows-tests bench-windows
 
 deps:
 	@scripts/install-deps
 
+test-deps:
+	@scripts/install-deps --tests
+
 build: deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_TESTS=OFF)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-build-tests: deps
+build-tests: test-deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_TESTS=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-build-asan: deps
+build-asan: test-deps
 	@$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DGANTRIX_SANITIZE=ON -DGANTRIX_TESTS=ON -DGANTRIX_UNITY=ON)
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # A developer's tree: optimised with debug information, tests and benchmarks.
-dev: deps
+dev: test-deps
 	@$(call configure,$(DEV_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGANTRIX_TESTS=ON -DGANTRIX_BENCH=ON)
 	@cmake --build $(DEV_BUILD) -j $(JOBS)
 
@@ -53,7 +56,7 @@ demo: build
 check-layers:
 	@scripts/check-layers src
 
-check-format: deps
+check-format: test-deps
 	@scripts/check-format
 
 test-plain: build-tests
@@ -67,7 +70,8 @@ test: check-layers check-format test-plain test-asan fuzz-regression
 
 # The fuzz targets, built with clang and its sanitizers in a tree of their own.
 FUZZ_SECONDS ?= 60
-fuzz-tree: deps
+fuzz-tree:
+	@scripts/install-deps --fuzz
 	@$(call configure,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DGANTRIX_FUZZ=ON -DGANTRIX_UNITY=ON)
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
@@ -83,7 +87,7 @@ fuzz-regression: build-asan
 
 # Archive benchmarks against the reference tools; BENCH_SIZE=64M for a quick run.
 BENCH_SIZE ?= 1G
-bench-tree: deps
+bench-tree: test-deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_BENCH=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
 
