@@ -33,12 +33,15 @@ deps:
 test-deps:
 	@scripts/install-deps --tests
 
+# The demo's and the suite's tree is built whole, once, on a fresh machine, so
+# it compiles in batches (GANTRIX_UNITY); the developer's tree of `make dev`
+# rebuilds one file at a time.
 build: deps
-	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_TESTS=OFF)
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_TESTS=OFF -DGANTRIX_UNITY=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-tests: test-deps
-	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_TESTS=ON)
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_TESTS=ON -DGANTRIX_UNITY=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: test-deps
@@ -88,7 +91,7 @@ fuzz-regression: build-asan
 # Archive benchmarks against the reference tools; BENCH_SIZE=64M for a quick run.
 BENCH_SIZE ?= 1G
 bench-tree: test-deps
-	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_BENCH=ON)
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DGANTRIX_BENCH=ON -DGANTRIX_UNITY=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 bench: bench-tree
