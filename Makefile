@@ -69,7 +69,10 @@ test-asan: build-asan
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(TEST_JOBS)
 
-test: check-layers check-format test-plain test-asan fuzz-regression
+# Every test once, with the tool, the emulator and the tests built under
+# AddressSanitizer and UBSan; `make test-plain` runs them against the
+# optimised tree the demo uses (CI runs both).
+test: check-layers check-format test-asan fuzz-regression
 
 # The fuzz targets, built with clang and its sanitizers in a tree of their own.
 FUZZ_SECONDS ?= 60
