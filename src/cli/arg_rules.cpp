@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "cli/quote.h"
 #include "core/error.h"
+#include "text/value_text.h"
 
 namespace cli {
 namespace {
@@ -19,8 +19,8 @@ long long received(const std::vector<std::string>& args) {
 ArgRule noArgs() {
   return [](const Command& command, const std::vector<std::string>& args) {
     if (args.empty()) return;
-    throw gantrix::usageError("unknown command " + quote(args.front()) + " for " +
-                              quote(command.path()));
+    throw gantrix::usageError("unknown command " + gantrix::quoted(args.front()) + " for " +
+                              gantrix::quoted(command.path()));
   };
 }
 

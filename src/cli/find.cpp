@@ -1,9 +1,9 @@
 #include "cli/find.h"
 
 #include "cli/options.h"
-#include "cli/quote.h"
 #include "cli/suggestions.h"
 #include "core/error.h"
+#include "text/value_text.h"
 
 namespace cli {
 namespace {
@@ -74,8 +74,8 @@ void checkStrayWord(const Found& found) {
   if (!found.stray || command.args || command.children().empty()) {
     return;
   }
-  throw gantrix::usageError("unknown command " + quote(*found.stray) + " for " +
-                            quote(command.path()) +
+  throw gantrix::usageError("unknown command " + gantrix::quoted(*found.stray) + " for " +
+                            gantrix::quoted(command.path()) +
                             suggestionText(suggestionsFor(command, *found.stray)));
 }
 

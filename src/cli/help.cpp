@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cli/options.h"
-#include "cli/quote.h"
+#include "text/value_text.h"
 
 namespace cli {
 namespace {
@@ -42,7 +42,7 @@ std::string defaultNote(const Option& option) {
   if (hasZeroDefault(option)) return "";
   switch (option.type) {
     case OptionType::Text:
-      return " (default " + quote(option.defaultValue) + ")";
+      return " (default " + gantrix::quoted(option.defaultValue) + ")";
     case OptionType::TextList:
       return " (default [" + option.defaultValue + "])";
     default:

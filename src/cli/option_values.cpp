@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "cli/options.h"
-#include "cli/quote.h"
 #include "cli/values.h"
 #include "core/error.h"
+#include "text/value_text.h"
 
 namespace cli {
 namespace {
@@ -70,8 +70,9 @@ void OptionValues::set(std::string_view name, std::string text) {
     try {
       value.text = canonicalValue(value.option.type, text);
     } catch (const std::invalid_argument& reason) {
-      throw gantrix::usageError("invalid argument " + quote(text) + " for " +
-                                quote(displayName(value.option)) + " flag: " + reason.what());
+      throw gantrix::usageError("invalid argument " + gantrix::quoted(text) + " for " +
+                                gantrix::quoted(displayName(value.option)) +
+                                " flag: " + reason.what());
     }
   }
   value.changed = true;

@@ -1,8 +1,8 @@
 #include "cli/parse.h"
 
 #include "cli/options.h"
-#include "cli/quote.h"
 #include "core/error.h"
+#include "text/value_text.h"
 
 namespace cli {
 namespace {
@@ -60,8 +60,8 @@ class LineParser {
     for (size_t i = 0; i < letters.size(); ++i) {
       const Option* option = findByShorthand(accepted_, letters[i]);
       if (option == nullptr) {
-        throw gantrix::usageError("unknown shorthand flag: " + quoteChar(letters[i]) + " in -" +
-                                  std::string(letters.substr(i)));
+        throw gantrix::usageError("unknown shorthand flag: " + gantrix::quotedChar(letters[i]) +
+                                  " in -" + std::string(letters.substr(i)));
       }
       std::string_view after = letters.substr(i + 1);
       if (after.starts_with('=')) {
@@ -77,8 +77,8 @@ class LineParser {
       } else if (next_ < words_.size()) {
         values_.set(option->name, words_[next_++]);
       } else {
-        throw gantrix::usageError("flag needs an argument: " + quoteChar(letters[i]) + " in -" +
-                                  std::string(letters.substr(i)));
+        throw gantrix::usageError("flag needs an argument: " + gantrix::quotedChar(letters[i]) +
+                                  " in -" + std::string(letters.substr(i)));
       }
       return;
     }

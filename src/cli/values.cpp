@@ -4,7 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "cli/quote.h"
+#include "text/value_text.h"
 
 namespace cli {
 namespace {
@@ -14,7 +14,7 @@ bool isDigit(char c) {
 }
 
 [[noreturn]] void failParsing(std::string_view text, std::string_view why) {
-  throw std::invalid_argument("parsing " + quote(text) + ": " + std::string(why));
+  throw std::invalid_argument("parsing " + gantrix::quoted(text) + ": " + std::string(why));
 }
 
 }  // namespace

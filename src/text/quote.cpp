@@ -29,8 +29,8 @@ const char* controlEscape(char32_t value) {
   }
 }
 
-void appendRune(std::string& out, char32_t value) {
-  if (value == '"' || value == '\\') {
+void appendRune(std::string& out, char32_t value, char delimiter) {
+  if (value == static_cast<unsigned char>(delimiter) || value == '\\') {
     out += '\\';
     out += static_cast<char>(value);
   } else if (isPrintable(value)) {
@@ -46,20 +46,28 @@ void appendRune(std::string& out, char32_t value) {
   }
 }
 
-}  // namespace
-
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
+std::string quotedWith(std::string_view text, char delimiter) {
+  std::string out(1, delimiter);
   for (size_t pos = 0; pos < text.size();) {
     utf8::Rune rune = utf8::decode(text, pos);
     if (rune.valid)
-      appendRune(out, rune.value);
+      appendRune(out, rune.value, delimiter);
     else
       appendHexEscape(out, "\\x", static_cast<unsigned char>(text[pos]), 2);
     pos += rune.width;
   }
-  out += '"';
+  out += delimiter;
   return out;
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+  return quotedWith(text, '"');
+}
+
+std::string quotedChar(char c) {
+  return quotedWith(std::string_view(&c, 1), '\'');
 }
 
 }  // namespace gantrix

@@ -38,6 +38,10 @@ inline std::string quoted(const char* text) {
   return quoted(std::string_view(text));
 }
 
+// One byte in single quotes with the same escapes (\' rather than \"), as
+// a parser names a one-letter option.
+std::string quotedChar(char c);
+
 // Pads on the right with spaces to `width` characters (UTF-8 code points);
 // longer texts are returned whole.
 std::string padRight(std::string_view text, size_t width);

@@ -68,6 +68,8 @@ TEST_F(ExecuteTest, UnknownCommandOfAGroupFailsWithSuggestions) {
   };
   const Case cases[] = {
       {{"x"}, R"(unknown command "x" for "tool")"},
+      // What is not printable text reaches the terminal escaped.
+      {{"x\xff\x1b[2J"}, R"(unknown command "x\xff\x1b[2J" for "tool")"},
       {{"medai"}, "unknown command \"medai\" for \"tool\"\n\nDid you mean this?\n\tmedia\n"},
       {{"MEDIA"}, "unknown command \"MEDIA\" for \"tool\"\n\nDid you mean this?\n\tmedia\n"},
       {{"deplo"}, "unknown command \"deplo\" for \"tool\"\n\nDid you mean this?\n\tdeploy\n"},

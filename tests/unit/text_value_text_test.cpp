@@ -72,6 +72,19 @@ TEST(QuotedTest, EscapesWhatIsNotPrintable) {
   for (const Case& c : cases) EXPECT_EQ(quoted(c.text), c.want) << c.want;
 }
 
+// A one-letter option in single quotes: the delimiter changes, the escapes do not.
+TEST(QuotedTest, OneByteInSingleQuotes) {
+  struct Case {
+    char c;
+    std::string want;
+  };
+  const Case cases[] = {
+      {'v', "'v'"},      {'\'', R"('\'')"}, {'"', R"('"')"},
+      {'\\', R"('\\')"}, {'\n', R"('\n')"}, {'\xff', R"('\xff')"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quotedChar(c.c), c.want) << c.want;
+}
+
 TEST(PadRightTest, CountsCodePoints) {
   struct Case {
     std::string text;
