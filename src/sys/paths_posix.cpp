@@ -6,34 +6,16 @@
 #include <vector>
 
 #include "sys/file_handle.h"
+#include "sys/path_elements.h"
 
 namespace gantrix {
 
 std::string cleanPath(std::string_view path) {
   if (path.empty()) return ".";
   const bool rooted = path.front() == kPathSeparator;
-  std::vector<std::string_view> kept;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(kPathSeparator, start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view element = path.substr(start, end - start);
-    start = end + 1;
-    if (element.empty() || element == ".") continue;
-    if (element == "..") {
-      if (!kept.empty() && kept.back() != "..") {
-        kept.pop_back();
-        continue;
-      }
-      if (rooted) continue;  // nothing above the root
-    }
-    kept.push_back(element);
-  }
   std::string clean = rooted ? std::string(1, kPathSeparator) : std::string();
-  for (size_t i = 0; i < kept.size(); ++i) {
-    if (i > 0) clean += kPathSeparator;
-    clean += kept[i];
-  }
+  appendCleanElements(
+      clean, path, rooted, [](char c) { return c == kPathSeparator; }, kPathSeparator);
   return clean.empty() ? "." : clean;
 }
 

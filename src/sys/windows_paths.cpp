@@ -1,6 +1,6 @@
 #include "sys/windows_paths.h"
 
-#include <vector>
+#include "sys/path_elements.h"
 
 namespace gantrix::windows {
 namespace {
@@ -43,30 +43,12 @@ std::string cleanPath(std::string_view path) {
   std::string_view volume = volumeName(path);
   std::string_view rest = path.substr(volume.size());
   const bool rooted = !rest.empty() && isSeparator(rest.front());
-  std::vector<std::string_view> kept;
-  for (size_t start = 0; start <= rest.size();) {
-    size_t end = nextSeparator(rest, start);
-    std::string_view element = rest.substr(start, end - start);
-    start = end + 1;
-    if (element.empty() || element == ".") continue;
-    if (element == "..") {
-      if (!kept.empty() && kept.back() != "..") {
-        kept.pop_back();
-        continue;
-      }
-      if (rooted) continue;  // nothing above the root
-    }
-    kept.push_back(element);
-  }
   std::string clean = writtenVolume(volume);
   if (rooted) clean += kSeparator;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    if (i > 0) clean += kSeparator;
-    clean += kept[i];
-  }
+  size_t kept = appendCleanElements(clean, rest, rooted, isSeparator, kSeparator);
   // "C:" alone names the working directory of drive C, which "C:." keeps
   // saying; a share alone is its own root and stays as it is.
-  if (!rooted && kept.empty() && volume.size() <= 2) clean += '.';
+  if (!rooted && kept == 0 && volume.size() <= 2) clean += '.';
   return clean;
 }
 
