@@ -62,7 +62,7 @@ std::string entryName(const std::string& base, const std::string& resolved,
 
 }  // namespace
 
-std::string caseKey(const std::string& name) {
+std::string caseKey(std::string_view name) {
   std::string key;
   key.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
@@ -84,7 +84,7 @@ namespace {
 // Windows' file systems match names in any case, so C:\Build and c:\build
 // are one directory there; elsewhere a name is only itself.
 bool sameElement(std::string_view a, std::string_view b) {
-  if constexpr (kPathSeparator == '\\') return caseKey(std::string(a)) == caseKey(std::string(b));
+  if constexpr (kPathSeparator == '\\') return caseKey(a) == caseKey(b);
   return a == b;
 }
 

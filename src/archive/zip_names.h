@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gantrix {
@@ -26,6 +27,6 @@ bool withinDir(const std::string& path, const std::string& dir);
 std::optional<std::string> relativePath(const std::string& base, const std::string& target);
 
 // The key under which names collide: lower case, Unicode letters included.
-std::string caseKey(const std::string& name);
+std::string caseKey(std::string_view name);
 
 }  // namespace gantrix

@@ -2,12 +2,12 @@
 // store emulator and running the gantrix binary against it.
 #pragma once
 
+#include <string>
+
 #include "e2e/support/devstore.h"
 #include "e2e/support/process.h"
 #include "e2e/support/system_under_test.h"
 #include "e2e/support/temp_dir.h"
-
-#include <string>
 
 namespace gantrix::e2e {
 
