@@ -43,25 +43,30 @@ unsigned deflateThreads(const ZipOptions& options) {
   return std::clamp(threads, 1u, kMaxDeflateThreads);
 }
 
-EntryHeader headerFor(const std::string& name, const FileInfo& info) {
+EntryHeader headerFor(const std::string& name, const FileInfo& info, const ZipOptions& options) {
   // Only regular files have contents to pack; reading a FIFO or device could
   // block or never end.
   if (info.directory) throw plainError("is a directory");
   if (!info.regular) throw plainError("not a regular file");
-  return {.name = name,
-          .mode = info.mode,
-          .modified = info.modified,
-          .sizeHint = static_cast<uint64_t>(info.size)};
+  EntryHeader header{.name = name,
+                     .mode = info.mode,
+                     .modified = info.modified,
+                     .sizeHint = static_cast<uint64_t>(info.size)};
+  if (options.latestTime) {
+    header.modified = std::min(header.modified, *options.latestTime);
+    header.universalTime = true;
+  }
+  return header;
 }
 
 void packFile(PackPipeline& pipeline, size_t index, const std::string& path,
-              const std::string& name) {
+              const std::string& name, const ZipOptions& options) {
   FileHandle file =
       step(fmt::format("failed to open file {}", path), [&] { return FileHandle::openRead(path); });
   FileInfo info =
       step(fmt::format("failed to get file info for {}", path), [&] { return file.info(); });
   EntryHeader header = step(fmt::format("failed to create zip header for {}", path),
-                            [&] { return headerFor(name, info); });
+                            [&] { return headerFor(name, info, options); });
   step(copyPhrase(path), [&] {
     pipeline.addEntry(index, header, [&file](char* buffer, size_t capacity) {
       return file.read(buffer, capacity);
@@ -93,7 +98,7 @@ ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& fil
   // failure on one of those came first and is the one to report.
   std::exception_ptr readFailure;
   try {
-    for (size_t i = 0; i < files.size(); ++i) packFile(pipeline, i, files[i], names[i]);
+    for (size_t i = 0; i < files.size(); ++i) packFile(pipeline, i, files[i], names[i], options);
   } catch (const PackFailure& failure) {
     reportStageFailure(failure, files);
   } catch (...) {

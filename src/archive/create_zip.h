@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct ZipOptions {
   // Threads that deflate; 0 for one per core (at most 8). The archive's bytes
   // are the same for any number.
   unsigned deflateThreads = 0;
+  // SOURCE_DATE_EPOCH: entries' modification times are clamped to it and
+  // their MS-DOS fields written in UTC, so two checkouts of the same files
+  // give the same archive whatever their file times and the time zone.
+  std::optional<int64_t> latestTime;
 };
 
 // Creates (or truncates) the archive at `archivePath`. Failures are plain

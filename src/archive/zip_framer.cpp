@@ -1,6 +1,7 @@
 #include "archive/zip_framer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 #include "archive/zip_format.h"
@@ -59,11 +60,29 @@ uint32_t externalAttributes(uint32_t mode) {
   return attributes;
 }
 
+// The calendar in UTC, worked out without the system's time-zone data.
+bool universalTime(int64_t unixSeconds, std::tm& out) {
+  using namespace std::chrono;
+  sys_seconds time{seconds{unixSeconds}};
+  sys_days day = floor<days>(time);
+  year_month_day date{day};
+  hh_mm_ss clock{time - day};
+  if (!date.ok()) return false;
+  out.tm_year = static_cast<int>(date.year()) - 1900;
+  out.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+  out.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+  out.tm_hour = static_cast<int>(clock.hours().count());
+  out.tm_min = static_cast<int>(clock.minutes().count());
+  out.tm_sec = static_cast<int>(clock.seconds().count());
+  return true;
+}
+
 }  // namespace
 
-std::pair<uint16_t, uint16_t> dosTimeDate(int64_t unixSeconds) {
+std::pair<uint16_t, uint16_t> dosTimeDate(int64_t unixSeconds, bool universal) {
   std::tm local{};
-  if (!localTime(unixSeconds, local) || local.tm_year < 80) return {0, (1 << 5) | 1};
+  bool known = universal ? universalTime(unixSeconds, local) : localTime(unixSeconds, local);
+  if (!known || local.tm_year < 80) return {0, (1 << 5) | 1};
   if (local.tm_year > 207) return {(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
   uint16_t dosTime = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 |
                                            std::min(local.tm_sec, 59) / 2);
@@ -80,7 +99,7 @@ bool ZipFramer::Record::zip64() const {
 std::string ZipFramer::localHeader(const EntryHeader& header, uint64_t offset) {
   Record record{
       .header = header, .offset = offset, .zip64Local = header.sizeHint >= kZip64Threshold};
-  auto [dosTime, dosDate] = dosTimeDate(header.modified);
+  auto [dosTime, dosDate] = dosTimeDate(header.modified, header.universalTime);
   std::string extra;
   if (record.zip64Local) {
     // Sizes follow in the descriptor; the field only announces their width.
@@ -129,7 +148,7 @@ std::string ZipFramer::dataDescriptor(const CompressedEntry& data) {
 
 std::string ZipFramer::centralHeader(const Record& record) const {
   const bool zip64 = record.zip64();
-  auto [dosTime, dosDate] = dosTimeDate(record.header.modified);
+  auto [dosTime, dosDate] = dosTimeDate(record.header.modified, record.header.universalTime);
   std::string extra;
   if (zip64) {
     put16(extra, kZip64ExtraID);

@@ -22,9 +22,12 @@ namespace gantrix {
 
 // What one entry's header records about its file.
 struct EntryHeader {
-  std::string name;       // "/"-separated, relative
-  uint32_t mode = 0;      // st_mode: type and permission bits
-  int64_t modified = 0;   // seconds since the epoch
+  std::string name;      // "/"-separated, relative
+  uint32_t mode = 0;     // st_mode: type and permission bits
+  int64_t modified = 0;  // seconds since the epoch
+  // The MS-DOS time and date fields in UTC rather than local time, so that
+  // the bytes do not depend on the packing machine's time zone.
+  bool universalTime = false;
   uint64_t sizeHint = 0;  // the expected size, to choose ZIP64 before writing
 };
 
@@ -52,7 +55,8 @@ class ZipFramer {
   std::vector<Record> records_;
 };
 
-// The MS-DOS time and date fields (local time, 2-second steps, 1980 to 2107).
-std::pair<uint16_t, uint16_t> dosTimeDate(int64_t unixSeconds);
+// The MS-DOS time and date fields (local time, or UTC when `universal`;
+// 2-second steps, 1980 to 2107).
+std::pair<uint16_t, uint16_t> dosTimeDate(int64_t unixSeconds, bool universal = false);
 
 }  // namespace gantrix

@@ -6,6 +6,7 @@
 
 #include "builds/archive_watch.h"
 #include "core/error.h"
+#include "run/source_date.h"
 #include "text/value_text.h"
 
 namespace gantrix {
@@ -24,11 +25,12 @@ TempFile createArchiveFile() {
 
 ZipSummary packBuildFiles(TempFile& archive, const std::vector<std::string>& files,
                           LiveLine* live) {
+  ZipOptions options{.latestTime = sourceDateEpoch()};
   ZipSummary summary;
   try {
     TransferMeter meter(live, "zipping and checksumming", live ? inputBytes(files) : 0);
     ArchiveWatch watch(archive.file(), meter);
-    summary = createZip(archive.file(), files);
+    summary = createZip(archive.file(), files, options);
   } catch (const Error& error) {
     throw usageError("failed to create zip: " + error.text());
   }

@@ -7,6 +7,7 @@
 #include "archive/create_zip.h"
 #include "archive/zip_reader.h"
 #include "core/error.h"
+#include "run/source_date.h"
 #include "sys/file_handle.h"
 #include "sys/paths.h"
 #include "sys/walk.h"
@@ -119,10 +120,11 @@ SymbolUpload zipSymbolDir(const std::string& dir) {
   checkSymbolCounts(dir, found);
   SymbolUpload upload{.count = static_cast<int>(found.paths.size()),
                       .archive = TempFile::create("gantrix-symbols-*.zip")};
+  ZipOptions options{.latestTime = sourceDateEpoch()};
   ZipSummary summary;
   try {
     // Written through the handle opened at creation: the path is never reopened.
-    summary = createZip(upload.archive.file(), found.paths);
+    summary = createZip(upload.archive.file(), found.paths, options);
   } catch (const Error& error) {
     throw usageError(fmt::format("cannot zip {}: {}", dir, error.text()));
   }

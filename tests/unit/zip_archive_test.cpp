@@ -127,6 +127,22 @@ TEST_F(ZipArchiveTest, SameFilesGiveTheSameBytes) {
   EXPECT_EQ(cmp.status, 0);
 }
 
+// With a latest time (SOURCE_DATE_EPOCH), a newer file is recorded at that
+// time and an older one at its own, both with MS-DOS fields in UTC.
+TEST_F(ZipArchiveTest, LatestTimeClampsNewerFilesAndWritesUTC) {
+  std::vector<std::string> files = {dir.write("a/new.bin", "new"), dir.write("a/old.bin", "old")};
+  setTimes(files[0], 1700000000);
+  setTimes(files[1], 1500000000);  // 2017-07-14 02:40:00 UTC
+  std::string archive = dir / "clamped.zip";
+  createZip(archive, files, {.latestTime = 1600000000});  // 2020-09-13 12:26:40 UTC
+  nlohmann::json entries = readBack(archive)["entries"];
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["extra"], "5554050001" + std::string("00105e5f"));
+  EXPECT_EQ(entries[0]["date_time"], nlohmann::json({2020, 9, 13, 12, 26, 40}));
+  EXPECT_EQ(entries[1]["extra"], "5554050001" + std::string("002f6859"));
+  EXPECT_EQ(entries[1]["date_time"], nlohmann::json({2017, 7, 14, 2, 40, 0}));
+}
+
 // Blocks are deflated on several threads and written in order: the archive
 // must not depend on how many there are or how they were scheduled, and every
 // reader must see the files as they were, at the edges of the block cut too.
