@@ -49,6 +49,7 @@ ParsedConfig parseYAML(const std::string& path, std::ostream& warnings) {
   Config config = configOf(tree, usageError);
   // A misspelt key would otherwise be dropped without a word.
   warnUnknownKeys(tree, path, warnings);
+  warnLossyTexts(tree, path, warnings);
   if (config.spec != "build" && config.spec != "addfiles")
     throw usageError(fmt::format("invalid spec: {} (expected 'build' or 'addfiles')", config.spec));
   return getParser(config.spec, config.version).parseAsset(config.asset, warnings);

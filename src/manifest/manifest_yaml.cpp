@@ -121,22 +121,46 @@ std::string closestKey(const std::string& typed, const std::vector<std::string>&
   return best;
 }
 
-void warnUnknownKeys(const YAMLValue& manifest, const std::string& file, std::ostream& warnings) {
-  UnknownKeys found;
-  configCodec().findUnknownKeys(manifest, found);
+namespace {
+
+// The manifest's top level, and its asset against the record of its spec (an
+// asset of another spec is not looked at).
+Findings inspectManifest(const YAMLValue& manifest) {
+  Findings found;
+  configCodec().inspect(manifest, found);
+  // The top level's texts are read as written; only the asset is typed
+  // through our writer, which gives a number its canonical text.
+  found.lossyTexts.clear();
   const YAMLValue* spec = manifest.kind == YAMLKind::Mapping ? manifest.find("spec") : nullptr;
   const YAMLValue* asset = manifest.kind == YAMLKind::Mapping ? manifest.find("asset") : nullptr;
   if (spec != nullptr && asset != nullptr && spec->isScalar()) {
-    if (spec->text == "build") buildAssetCodec().findUnknownKeys(*asset, found);
-    if (spec->text == "addfiles") filesAssetCodec().findUnknownKeys(*asset, found);
+    if (spec->text == "build") buildAssetCodec().inspect(*asset, found);
+    if (spec->text == "addfiles") filesAssetCodec().inspect(*asset, found);
   }
-  for (const UnknownKey& unknown : found) {
-    std::string line =
-        fmt::format("Warning: {}:{}: unknown key {}", file, unknown.line, quoted(unknown.key));
-    std::string suggestion = closestKey(unknown.key, unknown.known);
-    if (!suggestion.empty()) line += fmt::format(" (did you mean {}?)", quoted(suggestion));
-    warnings << line << '\n';
-  }
+  return found;
+}
+
+}  // namespace
+
+void warnUnknownKey(const UnknownKey& unknown, const std::string& file, std::ostream& warnings) {
+  std::string line =
+      fmt::format("Warning: {}:{}: unknown key {}", file, unknown.line, quoted(unknown.key));
+  std::string suggestion = closestKey(unknown.key, unknown.known);
+  if (!suggestion.empty()) line += fmt::format(" (did you mean {}?)", quoted(suggestion));
+  warnings << line << '\n';
+}
+
+void warnUnknownKeys(const YAMLValue& manifest, const std::string& file, std::ostream& warnings) {
+  for (const UnknownKey& unknown : inspectManifest(manifest).unknownKeys)
+    warnUnknownKey(unknown, file, warnings);
+  warnings.flush();
+}
+
+void warnLossyTexts(const YAMLValue& manifest, const std::string& file, std::ostream& warnings) {
+  for (const LossyText& lossy : inspectManifest(manifest).lossyTexts)
+    warnings << fmt::format(
+        "Warning: {}:{}: {} {} is read as the number {}; write {} to keep it as text\n", file,
+        lossy.line, lossy.key, lossy.written, lossy.read, quoted(lossy.written));
   warnings.flush();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "manifest/manifest.h"
+#include "manifest/record_codec.h"
 #include "manifest/yaml_value.h"
 
 namespace gantrix {
@@ -21,6 +22,15 @@ FilesAsset filesAssetFromYAML(const YAMLValue& value);
 // asset is checked against the record of its spec; another spec's asset is
 // not checked.
 void warnUnknownKeys(const YAMLValue& manifest, const std::string& file, std::ostream& warnings);
+
+// The one line of that warning, for files read without a record codec.
+void warnUnknownKey(const UnknownKey& unknown, const std::string& file, std::ostream& warnings);
+
+// Warns of every number in a text field of the asset that its record reads
+// in another form than written: "Warning: <file>:<line>: version 1.10 is
+// read as the number 1.1; write "1.10" to keep it as text". The record keeps
+// the number's canonical text.
+void warnLossyTexts(const YAMLValue& manifest, const std::string& file, std::ostream& warnings);
 
 // The record's key closest to a mistyped one: at most 2 edits away and no
 // more than half its length; "" when none is.

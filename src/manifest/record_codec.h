@@ -25,6 +25,25 @@ struct UnknownKey {
 };
 using UnknownKeys = std::vector<UnknownKey>;
 
+// A plain scalar in a text field that resolved as a number whose canonical
+// text, the one the record ends up with, differs from what was written:
+// version 1.10 read as 1.1.
+struct LossyText {
+  int line = 0;
+  std::string key;
+  std::string written;
+  std::string read;
+};
+
+// What a look over a record's YAML finds worth a warning.
+struct Findings {
+  UnknownKeys unknownKeys;
+  std::vector<LossyText> lossyTexts;
+};
+
+// Records `value` in `found` when it is such a number.
+void noteLossyText(const std::string& key, const YAMLValue& value, Findings& found);
+
 // A type error: the value at this place is not what the record needs.
 [[noreturn]] void wrongKind(const YAMLValue& value, std::string_view expected);
 
@@ -46,22 +65,29 @@ class RecordCodec {
 
   RecordCodec& text(std::string key, std::string R::*member, Presence presence = Presence::Always) {
     return field(
-        std::move(key),
-        [member](const YAMLValue& value, R& record) { record.*member = readText(value); },
-        [member, presence](const R& record) -> std::optional<YAMLValue> {
-          if (presence == Presence::Optional && (record.*member).empty()) return std::nullopt;
-          return YAMLValue::string(record.*member);
-        });
+               key,
+               [member](const YAMLValue& value, R& record) { record.*member = readText(value); },
+               [member, presence](const R& record) -> std::optional<YAMLValue> {
+                 if (presence == Presence::Optional && (record.*member).empty())
+                   return std::nullopt;
+                 return YAMLValue::string(record.*member);
+               })
+        .nested(
+            [key](const YAMLValue& value, Findings& found) { noteLossyText(key, value, found); });
   }
 
   RecordCodec& texts(std::string key, std::vector<std::string> R::*member, Presence presence) {
     return field(
-        std::move(key),
-        [member](const YAMLValue& value, R& record) {
-          record.*member = readList<std::string>(value, readText);
-        },
-        [member, presence](const R& record) -> std::optional<YAMLValue> {
-          return writeList(record.*member, presence, YAMLValue::string);
+               key,
+               [member](const YAMLValue& value, R& record) {
+                 record.*member = readList<std::string>(value, readText);
+               },
+               [member, presence](const R& record) -> std::optional<YAMLValue> {
+                 return writeList(record.*member, presence, YAMLValue::string);
+               })
+        .nested([key](const YAMLValue& value, Findings& found) {
+          if (value.kind != YAMLKind::Sequence) return;
+          for (const YAMLValue& item : value.items) noteLossyText(key, item, found);
         });
   }
 
@@ -79,9 +105,7 @@ class RecordCodec {
                  if (!(record.*member)) return std::nullopt;
                  return codec.write(*(record.*member));
                })
-        .nested([&codec](const YAMLValue& value, UnknownKeys& found) {
-          codec.findUnknownKeys(value, found);
-        });
+        .nested([&codec](const YAMLValue& value, Findings& found) { codec.inspect(value, found); });
   }
 
   template <class T>
@@ -97,9 +121,9 @@ class RecordCodec {
                  return writeList(record.*member, presence,
                                   [&codec](const T& item) { return codec.write(item); });
                })
-        .nested([&codec](const YAMLValue& value, UnknownKeys& found) {
+        .nested([&codec](const YAMLValue& value, Findings& found) {
           if (value.kind != YAMLKind::Sequence) return;
-          for (const YAMLValue& item : value.items) codec.findUnknownKeys(item, found);
+          for (const YAMLValue& item : value.items) codec.inspect(item, found);
         });
   }
 
@@ -117,14 +141,15 @@ class RecordCodec {
   }
 
   // The keys of `value` (and of the records nested in it) that no field
-  // names, in document order. Values of the wrong kind are left to read().
-  void findUnknownKeys(const YAMLValue& value, UnknownKeys& found) const {
+  // names, and the numbers in its text fields that lose their text, in
+  // document order. Values of the wrong kind are left to read().
+  void inspect(const YAMLValue& value, Findings& found) const {
     if (value.kind != YAMLKind::Mapping) return;
     for (const auto& [key, member] : value.members) {
       if (key.kind != YAMLKind::String) continue;
       const Field* field = fieldNamed(key.text);
       if (field == nullptr)
-        found.push_back({key.line, key.text, keys()});
+        found.unknownKeys.push_back({key.line, key.text, keys()});
       else if (field->checkNested)
         field->checkNested(member, found);
     }
@@ -139,12 +164,12 @@ class RecordCodec {
   }
 
  private:
-  using NestedCheck = std::function<void(const YAMLValue&, UnknownKeys&)>;
+  using NestedCheck = std::function<void(const YAMLValue&, Findings&)>;
   struct Field {
     std::string key;
     Reader read;
     Writer write;
-    NestedCheck checkNested;  // for a field that holds records
+    NestedCheck checkNested;  // what inspect() looks at in the field's value
   };
 
   RecordCodec& nested(NestedCheck check) {
