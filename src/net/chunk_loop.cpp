@@ -52,6 +52,10 @@ Session openSession(ChunkService& service, std::ostream& progress, int64_t size,
                   .position = checkedPosition(member(data, "current_size"), size)};
   progress << fmt::format("  upload session {} ({} in {} chunks)\n", session.id, sizeText(size),
                           sizeText(kUploadChunkSize));
+  // A rerun of an upload that was cut short carries on where the store stopped.
+  if (session.position > 0)
+    progress << fmt::format("  the store already holds {} of {}; resuming\n",
+                            sizeText(session.position), sizeText(size));
   return session;
 }
 

@@ -19,13 +19,14 @@ std::string clockText(std::chrono::seconds duration) {
 }
 
 std::string meterText(const std::string& label, int64_t done, int64_t total,
-                      std::chrono::milliseconds elapsed) {
+                      std::chrono::milliseconds elapsed, int64_t before) {
   done = std::clamp<int64_t>(done, 0, std::max<int64_t>(total, 0));
   std::string text = fmt::format("  {} {} of {}", label, sizeText(done), sizeText(total));
   if (elapsed < kSteadyAfter) return text;
-  double perSecond = static_cast<double>(done) * 1000 / static_cast<double>(elapsed.count());
+  int64_t moved = std::max<int64_t>(0, done - before);
+  double perSecond = static_cast<double>(moved) * 1000 / static_cast<double>(elapsed.count());
   text += fmt::format("  {}/s", sizeText(static_cast<int64_t>(perSecond)));
-  if (done > 0 && perSecond > 0) {
+  if (moved > 0 && perSecond > 0) {
     auto left = std::chrono::seconds(
         static_cast<int64_t>(static_cast<double>(total - done) / perSecond + 0.5));
     text += fmt::format("  {} left", clockText(left));
@@ -51,10 +52,17 @@ void TransferMeter::update(int64_t done) {
   {
     std::lock_guard lock(mutex_);
     Clock::time_point now = Clock::now();
+    if (!counting_) {
+      counting_ = true;
+      before_ = done;
+      started_ = now;
+    }
+    // A session that starts over from an earlier byte: count from there.
+    before_ = std::min(before_, done);
     if (now - drawn_ < kRedrawInterval) return;
     drawn_ = now;
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_);
-    text = meterText(label_, done, total_, elapsed);
+    text = meterText(label_, done, total_, elapsed, before_);
   }
   line_->draw(text);
 }

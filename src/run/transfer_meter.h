@@ -13,9 +13,11 @@
 namespace gantrix {
 
 // "  uploading 12.0 MB of 100.0 MB  4.0 MB/s  1:22 left": the rate once some
-// time has passed, the time left once bytes are moving.
+// time has passed, the time left once bytes are moving. Both count only the
+// bytes beyond `before`, those that moved in `elapsed`: a resumed upload's
+// rate is not the bytes the store already had.
 std::string meterText(const std::string& label, int64_t done, int64_t total,
-                      std::chrono::milliseconds elapsed);
+                      std::chrono::milliseconds elapsed, int64_t before = 0);
 
 // "0:07", "12:05", "1:02:09".
 std::string clockText(std::chrono::seconds duration);
@@ -35,7 +37,8 @@ class TransferMeter {
   // Whether there is a line to draw on.
   bool shown() const { return line_ != nullptr; }
 
-  // From any thread.
+  // From any thread. The first count is where this run starts (a resumed
+  // upload's position); the rate is measured from it.
   void update(int64_t done);
   void setTotal(int64_t total);
 
@@ -44,7 +47,9 @@ class TransferMeter {
   std::string label_;
   std::mutex mutex_;
   int64_t total_;
-  Clock::time_point started_ = Clock::now();
+  bool counting_ = false;
+  int64_t before_ = 0;
+  Clock::time_point started_{};
   Clock::time_point drawn_{};
 };
 

@@ -272,6 +272,8 @@ TEST_F(CIRunsTest, RerunAfterAKilledUploadResumesWhereTheStoreStopped) {
   EXPECT_EQ(chunks.front()["headers"]["content-range"],
             "bytes 33554432-50331647/" + std::to_string(storedFile()["size"].get<int64_t>()));
   EXPECT_EQ(chunks.size(), 4u);  // 48 MiB and the last bytes after the first 32 MiB
+  EXPECT_THAT(rerun.out, HasSubstr(" chunks)\n  the store already holds 32.0 MB of 80.0 MB; "
+                                   "resuming\n  uploaded 48.0 MB of 80.0 MB (60%)\n"));
   std::smatch checksum;
   ASSERT_TRUE(std::regex_search(rerun.out, checksum, std::regex("Checksum: ([0-9a-f]{64})")));
   EXPECT_EQ(storedFile()["checksum"], checksum[1].str());

@@ -108,6 +108,13 @@ TEST(ChunkLoopTest, StartsWhereTheSessionAndTheRepliesSay) {
   EXPECT_EQ(run.service.calls,
             (std::vector<std::string>{"open", chunk("s1", 2 * C, C), chunk("s1", C, C),
                                       chunk("s1", 3 * C, 1)}));
+  // Said once, when the session opens past byte 0.
+  EXPECT_EQ(run.progress.str().rfind("  upload session s1 (48.0 MB in 16.0 MB chunks)\n"
+                                     "  the store already holds 32.0 MB of 48.0 MB; resuming\n"
+                                     "  uploaded 16.0 MB of 48.0 MB (33%)\n",
+                                     0),
+            0u)
+      << run.progress.str();
 }
 
 TEST(ChunkLoopTest, EndsWithoutFileUIDOrSessionIDAsServiceErrors) {

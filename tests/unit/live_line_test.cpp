@@ -18,6 +18,7 @@ TEST(LiveLineTest, MeterText) {
     int64_t done, total;
     milliseconds elapsed;
     std::string want;
+    int64_t before = 0;  // bytes done before the run began (a resumed upload)
   };
   const int64_t mb = int64_t{1} << 20;
   for (const Case& c : {
@@ -31,8 +32,13 @@ TEST(LiveLineTest, MeterText) {
                 "  up 100.0 MB of 100.0 MB  100.0 MB/s  0:00 left"},
            Case{mb, int64_t{5} << 30, milliseconds(1000),
                 "  up 1.0 MB of 5.0 GB  1.0 MB/s  1:25:19 left"},
+           // Resumed at 60 MB: 20 MB in 4 s is 5 MB/s, whatever the store had.
+           Case{80 * mb, 100 * mb, milliseconds(4000),
+                "  up 80.0 MB of 100.0 MB  5.0 MB/s  0:04 left", 60 * mb},
+           Case{60 * mb, 100 * mb, milliseconds(4000), "  up 60.0 MB of 100.0 MB  0 bytes/s",
+                60 * mb},
        }) {
-    EXPECT_EQ(meterText("up", c.done, c.total, c.elapsed), c.want);
+    EXPECT_EQ(meterText("up", c.done, c.total, c.elapsed, c.before), c.want);
   }
   EXPECT_EQ(clockText(std::chrono::seconds(-3)), "0:00");
   EXPECT_EQ(clockText(std::chrono::seconds(725)), "12:05");
