@@ -37,7 +37,7 @@ void runApply(Context& context) {
 }  // namespace
 
 void runProgressApply(Context& context, net::Client& client, const std::string& path) {
-  Json body = checkedProgressBody(parseProgressFile(readProgressFile(path)));
+  Json body = checkedProgressBody(parseProgressFile(readProgressFile(path), path, &context.err()));
   if (previewed(context, client, "replace the progress definitions with those in " + path)) return;
   Json data = client.putJSON("/tool/progress", body);
   if (context.json())

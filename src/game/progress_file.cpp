@@ -1,8 +1,12 @@
 #include "game/progress_file.h"
 
+#include <algorithm>
+#include <ostream>
+
 #include <fmt/format.h>
 
 #include "core/error.h"
+#include "manifest/manifest_yaml.h"
 #include "manifest/yaml_error.h"
 #include "manifest/yaml_reader.h"
 
@@ -59,6 +63,38 @@ ProgressFileDoc docOf(const YAMLValue& root) {
   return doc;
 }
 
+const std::vector<std::string> kFileKeys = {"spec", "achievements", "stats", "funnels",
+                                            "presence_writers"};
+const std::vector<std::string> kDefinitionKeys = {"slug", "name", "op", "writers"};
+
+void findUnknown(const YAMLValue& map, const std::vector<std::string>& known, UnknownKeys& found) {
+  if (map.kind != YAMLKind::Mapping) return;
+  for (const YAMLMember& member : map.members) {
+    const YAMLValue& key = member.key;
+    if (key.kind != YAMLKind::String) continue;
+    if (std::find(known.begin(), known.end(), key.text) == known.end())
+      found.push_back({key.line, key.text, known});
+  }
+}
+
+// The keys that neither the file nor a definition has, in document order.
+UnknownKeys unknownKeys(const YAMLValue& root) {
+  UnknownKeys found;
+  if (root.kind != YAMLKind::Mapping) return found;
+  for (const YAMLMember& member : root.members) {
+    const YAMLValue& key = member.key;
+    if (key.kind != YAMLKind::String || key.text == "version") continue;
+    if (std::find(kFileKeys.begin(), kFileKeys.end(), key.text) == kFileKeys.end()) {
+      found.push_back({key.line, key.text, kFileKeys});
+      continue;
+    }
+    bool definitions = key.text == "achievements" || key.text == "stats" || key.text == "funnels";
+    if (definitions && member.value.kind == YAMLKind::Sequence)
+      for (const YAMLValue& def : member.value.items) findUnknown(def, kDefinitionKeys, found);
+  }
+  return found;
+}
+
 Json defsJSON(const std::vector<ProgressDef>& defs) {
   Json list = Json::array();
   for (const ProgressDef& def : defs) list.push_back(progressDefJSON(def));
@@ -67,9 +103,16 @@ Json defsJSON(const std::vector<ProgressDef>& defs) {
 
 }  // namespace
 
-ProgressFileDoc parseProgressFile(std::string_view text) {
+ProgressFileDoc parseProgressFile(std::string_view text, const std::string& file,
+                                  std::ostream* warnings) {
   try {
-    return docOf(readYAML(text));
+    YAMLValue root = readYAML(text);
+    ProgressFileDoc doc = docOf(root);
+    if (warnings != nullptr) {
+      for (const UnknownKey& unknown : unknownKeys(root)) warnUnknownKey(unknown, file, *warnings);
+      warnings->flush();
+    }
+    return doc;
   } catch (const Error& error) {
     throw usageError(fmt::format("progress file: {}", error.what()));
   }

@@ -3,6 +3,7 @@
 // with no value leave the service's section alone, an empty list clears it.
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +32,12 @@ struct ProgressFileDoc {
 // Reads the YAML text by the manifests' YAML 1.2 core rules. Scalars are read
 // as their text wherever text is expected; a mapping or list in such a place,
 // a section that is not a list and malformed YAML (duplicate keys included)
-// throw the usage error "progress file: %v". Other keys are ignored.
-ProgressFileDoc parseProgressFile(std::string_view text);
+// throw the usage error "progress file: %v". Other keys are ignored; with
+// `warnings`, each is named there as the manifests' unknown keys are
+// ("Warning: <file>:<line>: unknown key "achievments" (did you mean
+// "achievements"?)"). A top-level version is no mistake and stays quiet.
+ProgressFileDoc parseProgressFile(std::string_view text, const std::string& file = {},
+                                  std::ostream* warnings = nullptr);
 
 // One definition as the service takes it: slug, name and op when not empty,
 // then writers (null when absent).

@@ -2,6 +2,8 @@
 // the refusals before anything is sent.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "core/error.h"
 #include "game/progress_file.h"
 
@@ -73,6 +75,33 @@ TEST(ProgressFileTest, MalformedYamlNamesWhereTheReaderStopped) {
   EXPECT_EQ(refusalOf("spec: progress\nstats: [a, b\n"),
             "progress file: line 3: end of sequence flow not found");
   EXPECT_EQ(refusalOf("spec: progress\n  bad: x\n"), "progress file: line 2: illegal map value");
+}
+
+// Keys progress.yml does not have are named with their line and the likely
+// key; the file is still read as before.
+TEST(ProgressFileTest, UnknownKeysAreWarnedAbout) {
+  struct Case {
+    const char* yaml;
+    const char* warnings;
+  };
+  const Case cases[] = {
+      {"spec: progress\nachievments:\n  - slug: a\nstats: []\n",
+       "Warning: p.yml:2: unknown key \"achievments\" (did you mean \"achievements\"?)\n"},
+      {"spec: progress\nstats:\n  - slug: kills\n    writer: [server]\n  - {slug: x, nmae: X}\n",
+       "Warning: p.yml:4: unknown key \"writer\" (did you mean \"writers\"?)\n"
+       "Warning: p.yml:5: unknown key \"nmae\" (did you mean \"name\"?)\n"},
+      {"spec: progress\nstats: []\nlaunch_date: 2027\n",
+       "Warning: p.yml:3: unknown key \"launch_date\"\n"},
+      // A version at the top is no mistake; a list of writers has no keys.
+      {"version: 3\nspec: progress\npresence_writers: [game]\nfunnels:\n  - slug: f\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yaml);
+    std::ostringstream warnings;
+    ProgressFileDoc doc = parseProgressFile(c.yaml, "p.yml", &warnings);
+    EXPECT_EQ(warnings.str(), c.warnings);
+    EXPECT_NO_THROW(checkedProgressBody(doc));
+  }
 }
 
 }  // namespace
