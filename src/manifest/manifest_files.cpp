@@ -8,6 +8,7 @@
 #include "manifest/yaml_error.h"
 #include "manifest/yaml_reader.h"
 #include "manifest/yaml_writer.h"
+#include "sys/file_replace.h"
 #include "sys/file_text.h"
 
 namespace gantrix {
@@ -73,7 +74,7 @@ void writeYAMLFile(const std::string& path, const Config& config) {
     throw plainError(std::string("failed to marshal YAML: ") + error.what());
   }
   try {
-    writeFileText(path, text);
+    replaceFileText(path, text);
   } catch (const Error& error) {
     throw plainError(std::string("failed to write file: ") + error.what());
   }

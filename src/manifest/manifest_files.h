@@ -19,9 +19,10 @@ ParsedConfig parseYAML(const std::string& path, std::ostream& warnings);
 // YAML: ...").
 Config readYAMLFile(const std::string& path);
 
-// Writes the Config in our YAML layout, replacing the file (a plain
-// overwrite). Throws plain errors ("failed to marshal YAML: ...", "failed to
-// write file: ...").
+// Writes the Config in our YAML layout, replacing the file in one step (a
+// new file beside it renamed over it, the old one's mode kept), so a failure
+// leaves the old file whole. Throws plain errors ("failed to marshal YAML:
+// ...", "failed to write file: ...").
 void writeYAMLFile(const std::string& path, const Config& config);
 
 }  // namespace gantrix

@@ -116,5 +116,46 @@ TEST_F(AddchangelogTest, RefusalsLeaveTheFileAlone) {
   }
 }
 
+// The file is replaced in one step: a write that fails (here the file-size
+// limit a full disk would set, hit half way) leaves the old file whole and
+// nothing beside it; a write that succeeds keeps the file's mode and a link
+// to it.
+TEST_F(AddchangelogTest, TheFileIsReplacedWholeOrNotAtAll) {
+  SKIP_FOR_WINDOWS_BUILD("a file-size limit and POSIX modes and links");
+  std::string old =
+      "version: v1\nspec: build\nasset:\n    title: T\n    description: " + std::string(2000, 'd') +
+      "\n";
+  dir.write("build.yml", old);
+  // Writes stop at 512 bytes with EFBIG, the signal ignored, as on a full disk.
+  RunResult full =
+      runProgram("/bin/sh",
+                 {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", gantrixBinary(),
+                  "addchangelog", "--title", "T", "--description", "D"},
+                 {.cwd = dir.path()});
+  EXPECT_EQ(full.exitCode, 1) << full.out << full.err;
+  EXPECT_EQ(full.err, "Error: error writing build.yml: failed to write file: File too large\n");
+  EXPECT_EQ(written(), old);
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  EXPECT_EQ(entries(), std::vector<std::string>{"build.yml"});
+
+  std::filesystem::rename(dir.path() / "build.yml", dir.path() / "real.yml");
+  std::filesystem::create_symlink("real.yml", dir.path() / "build.yml");
+  std::filesystem::permissions(dir.path() / "real.yml", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
+  RunResult done = run({"--title", "T", "--description", "D"});
+  EXPECT_EQ(done.exitCode, 0) << done.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "build.yml"));
+  EXPECT_TRUE(
+      written().ends_with("    changelog:\n        - title: T\n          description: D\n"));
+  EXPECT_EQ(std::filesystem::status(dir.path() / "real.yml").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(entries().size(), 2u);
+}
+
 }  // namespace
 }  // namespace gantrix::e2e
