@@ -186,6 +186,10 @@ HeaderList headerList(const Headers& headers, bool postsBody) {
   }
   // libcurl would label a posted body as a form; an unlabelled body stays so.
   if (postsBody && !hasHeader(headers, "Content-Type")) add("Content-Type:");
+  // libcurl asks large bodies to wait for "100 Continue": one idle round trip
+  // per request (per 16 MiB chunk of an upload) on top of the reply's own.
+  // The body goes at once; a server that refuses it early still answers.
+  if (postsBody && !hasHeader(headers, "Expect")) add("Expect:");
   return list;
 }
 
@@ -224,7 +228,6 @@ void setTransportOptions(CURL* curl, char* errors) {
   // The connect time-out covers the TLS handshake as well.
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 30'000L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 7'200'000L);
-  curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS, 1'000L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPIDLE, 30L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPINTVL, 30L);

@@ -98,6 +98,9 @@ TEST_F(MultipartPostTest, SendsTheFormWithItsExactLength) {
                         "Content-Type: application/octet-stream\r\n\r\n" +
                         "\r\n--" + boundary + "--\r\n";
   EXPECT_EQ(std::stoull(data["length"].get<std::string>()), content.size() + framing.size());
+  // A body this large would otherwise wait a round trip for "100 Continue".
+  ASSERT_EQ(server.seen().size(), 1u);
+  EXPECT_FALSE(server.seen()[0].has("Expect"));
 }
 
 TEST_F(MultipartPostTest, RedirectResendsTheWholeBody) {
