@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -10,13 +9,10 @@
 #include "archive/zip_names.h"
 #include "archive/zip_writer.h"
 #include "core/error.h"
+#include "sys/usable_cores.h"
 
 namespace gantrix {
 namespace {
-
-// Beyond this many deflate threads the blocks in flight would outgrow the
-// memory budget before they could speed anything up.
-constexpr unsigned kMaxDeflateThreads = 8;
 
 [[noreturn]] void failWith(std::string_view phrase, std::string_view cause) {
   throw plainError(fmt::format("{}: {}", phrase, cause));
@@ -38,9 +34,7 @@ std::string copyPhrase(const std::string& path) {
 }
 
 unsigned deflateThreads(const ZipOptions& options) {
-  unsigned threads =
-      options.deflateThreads != 0 ? options.deflateThreads : std::thread::hardware_concurrency();
-  return std::clamp(threads, 1u, kMaxDeflateThreads);
+  return deflateThreadsFor(options.deflateThreads != 0 ? options.deflateThreads : usableCores());
 }
 
 EntryHeader headerFor(const std::string& name, const FileInfo& info, const ZipOptions& options) {

@@ -19,8 +19,9 @@ struct ZipSummary {
 };
 
 struct ZipOptions {
-  // Threads that deflate; 0 for one per core (at most 8). The archive's bytes
-  // are the same for any number.
+  // Threads that deflate; 0 for one per core the process may use (its
+  // affinity and CPU quota; at most 8). The archive's bytes are the same for
+  // any number.
   unsigned deflateThreads = 0;
   // SOURCE_DATE_EPOCH: entries' modification times are clamped to it and
   // their MS-DOS fields written in UTC, so two checkouts of the same files

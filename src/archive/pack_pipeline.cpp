@@ -12,7 +12,18 @@ namespace {
 // stall the others at once.
 constexpr size_t kExtraSlots = 4;
 
+constexpr unsigned kMaxDeflateThreads = 8;
+
 }  // namespace
+
+// One per core: the reader, the writer and the hasher wait far more than
+// they work, and while the hasher is the bottleneck (incompressible data) the
+// deflaters have little to do, so they share the same cores. Beyond eight the
+// blocks in flight would outgrow the memory budget before they could speed
+// anything up (the hasher bounds the time by then).
+unsigned deflateThreadsFor(unsigned cores) {
+  return std::clamp(cores, 1u, kMaxDeflateThreads);
+}
 
 PackPipeline::PackPipeline(FileHandle& archive, ZipFramer& framer, unsigned deflateThreads)
     : archive_(archive), framer_(framer), ring_(std::max(1u, deflateThreads) + kExtraSlots) {

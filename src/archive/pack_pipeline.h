@@ -39,6 +39,9 @@ struct PackResult {
   Sha256 sha;
 };
 
+// The deflate threads for a process that may keep `cores` cores busy.
+unsigned deflateThreadsFor(unsigned cores);
+
 class PackPipeline {
  public:
   // Writes at the file's current position; `framer` frames the entries and

@@ -172,7 +172,7 @@ TEST_F(ZipArchiveTest, SameBytesWhateverTheNumberOfThreads) {
   const std::string first = dir / "threads-1.zip";
   ZipSummary one = createZip(first, files, {.deflateThreads = 1});
   EXPECT_EQ(one.sha256, calculateSHA256(first));
-  for (unsigned threads : {2u, 2u, 3u}) {
+  for (unsigned threads : {2u, 2u, 3u, 8u}) {
     const std::string other = dir / ("threads-" + std::to_string(threads) + ".zip");
     ZipSummary summary = createZip(other, files, {.deflateThreads = threads});
     EXPECT_EQ(summary.sha256, one.sha256) << threads << " threads";
