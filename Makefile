@@ -23,7 +23,7 @@ GENERATOR  := $(if $(shell command -v ninja),-G Ninja,)
 # they are, so the demo and the tests share one tree.
 configure   = cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
 
-.PHONY: deps test-deps build build-tests build-asan dev demo test test-plain test-asan check-layers check-format bench bench-upload clean
+.PHONY: deps test-deps build build-tests build-asan dev demo test test-plain test-asan check-layers check-format bench bench-upload bench-uplink bench-small clean
 .PHONY: fuzz-tree fuzz fuzz-regression test-windows
 .PHONY: windows-deps windows windows-tests bench-windows
 
@@ -99,6 +99,16 @@ bench-tree: test-deps
 
 bench: bench-tree
 	@bench/run_archive_bench.sh $(BUILD) $(BENCH_SIZE)
+	@bench/run_small_files_bench.sh $(BUILD)
+	@bench/run_uplink_bench.sh $(BUILD)
+
+# Uploads over a slow link (a delaying relay on loopback) beside curl.
+bench-uplink: bench-tree
+	@bench/run_uplink_bench.sh $(BUILD)
+
+# A build of 50,000 small files beside zip -1.
+bench-small: bench-tree
+	@bench/run_small_files_bench.sh $(BUILD)
 
 # addfiles end to end against the emulator, beside curl; BENCH_SIZE as above.
 bench-upload: bench-tree

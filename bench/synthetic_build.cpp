@@ -1,11 +1,13 @@
 // Writes a deterministic synthetic game build for the archive benchmarks.
 //
-//   synthetic_build [--size N[K|M|G]] [--single] DIR
+//   synthetic_build [--size N[K|M|G]] [--single | --small COUNT] DIR
 //
 // The default build is 1 GiB: about 60% incompressible data (packed, already
 // compressed assets), 30% compressible binary (meshes, tables, executables)
 // and 10% a few thousand small text-like files. --single writes one
-// incompressible file of the whole size instead. The same options always give
+// incompressible file of the whole size instead; --small COUNT writes COUNT
+// text-like files of that size each, 500 to a directory (a build of many
+// small scripts and configs). The same options always give
 // the same bytes, so runs on different days compare.
 #include <sys/stat.h>
 
@@ -119,6 +121,12 @@ void writeMixedBuild(const fs::path& dir, uint64_t size) {
   }
 }
 
+void writeSmallFiles(const fs::path& dir, uint64_t count, uint64_t size) {
+  for (uint64_t i = 0; i < count; ++i)
+    writeFile(dir / ("dir" + std::to_string(i / 500)) / ("file" + std::to_string(i) + ".cfg"), size,
+              5000 + i, textLike);
+}
+
 uint64_t parseSize(const char* text) {
   char* end = nullptr;
   double value = std::strtod(text, &end);
@@ -147,12 +155,15 @@ uint64_t parseSize(const char* text) {
 int main(int argc, char** argv) {
   uint64_t size = 1ull << 30;
   bool single = false;
+  uint64_t small = 0;
   const char* dir = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
       size = parseSize(argv[++i]);
     } else if (std::strcmp(argv[i], "--single") == 0) {
       single = true;
+    } else if (std::strcmp(argv[i], "--small") == 0 && i + 1 < argc) {
+      small = std::strtoull(argv[++i], nullptr, 10);
     } else if (argv[i][0] != '-' && dir == nullptr) {
       dir = argv[i];
     } else {
@@ -161,11 +172,14 @@ int main(int argc, char** argv) {
     }
   }
   if (dir == nullptr || size == 0) {
-    std::fprintf(stderr, "usage: synthetic_build [--size N[K|M|G]] [--single] DIR\n");
+    std::fprintf(stderr,
+                 "usage: synthetic_build [--size N[K|M|G]] [--single | --small COUNT] DIR\n");
     return 2;
   }
   fs::remove_all(dir);
-  if (single)
+  if (small > 0)
+    writeSmallFiles(dir, small, size);
+  else if (single)
     writeFile(fs::path(dir) / "game.pak", size, 7, incompressible);
   else
     writeMixedBuild(dir, size);
