@@ -56,6 +56,40 @@ void sortInPlace(Json& value) {
   }
 }
 
+// The same value with every object's members in key order (std::map's,
+// which is byte-wise like sortInPlace's), built without lookups.
+Json orderedFrom(nlohmann::json&& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::object: {
+      Json object = Json::object();
+      auto& storage = static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>());
+      auto& members = value.get_ref<nlohmann::json::object_t&>();
+      storage.reserve(members.size());
+      for (auto& [key, member] : members) storage.emplace_back(key, orderedFrom(std::move(member)));
+      return object;
+    }
+    case nlohmann::json::value_t::array: {
+      Json array = Json::array();
+      auto& elements = value.get_ref<nlohmann::json::array_t&>();
+      array.get_ref<Json::array_t&>().reserve(elements.size());
+      for (auto& element : elements) array.push_back(orderedFrom(std::move(element)));
+      return array;
+    }
+    case nlohmann::json::value_t::string:
+      return Json(std::move(value.get_ref<std::string&>()));
+    case nlohmann::json::value_t::boolean:
+      return Json(value.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+      return Json(value.get<int64_t>());
+    case nlohmann::json::value_t::number_unsigned:
+      return Json(value.get<uint64_t>());
+    case nlohmann::json::value_t::number_float:
+      return Json(value.get<double>());
+    default:
+      return Json();  // null; the parser gives no other kind
+  }
+}
+
 template <typename Number>
 int64_t clampedInteger(Number value) {
   constexpr auto kMax = std::numeric_limits<int64_t>::max();
@@ -97,7 +131,10 @@ Json parseJSON(std::string_view text) {
     throw Json::parse_error::create(
         113, 0, "exceeded max depth of " + std::to_string(kMaxJSONDepth), nullptr);
   }
-  return sortedKeys(Json::parse(text));
+  // Parsed into the key-sorted map, then moved into the ordered form: the
+  // ordered map looks each key up on insertion, which would make decoding an
+  // object with many members quadratic.
+  return orderedFrom(nlohmann::json::parse(text));
 }
 
 std::optional<Json> tryParseJSON(std::string_view text) {

@@ -122,6 +122,9 @@ TEST(ParseJSONTest, SortsObjectsAtEveryLevelAndKeepsIntegersExact) {
   EXPECT_EQ(writeJSON(value),
             "{\"a\":{\"Z\":2,\"a\":3,\"\xc3\xa9\":1},\"b\":[{\"a\":2,\"z\":1}],"
             "\"big\":9007199254740993,\"f\":2.5,\"id\":18446744073709551615}");
+  // A repeated key keeps its last value; every other kind comes through.
+  EXPECT_EQ(writeJSON(parseJSON(R"({"k": 1, "b": [true, false, null, -3, "s"], "k": 2})")),
+            R"({"b":[true,false,null,-3,"s"],"k":2})");
 }
 
 TEST(ParseJSONTest, RejectsMalformedAndTooDeepInput) {
