@@ -10,6 +10,7 @@
 #include "builds/build_ids.h"
 #include "builds/platform_build.h"
 #include "builds/unchanged_file.h"
+#include "builds/upload_check.h"
 #include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/asset_validation.h"
@@ -162,6 +163,8 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
                         addfilesDryResult(asset, found, summary));
   BuildResult result = uploadArchive(context, client, asset, found, archive.path(), summary);
   archive.remove();  // before the symbols: a build archive can take gigabytes
+  const bool verify = context.options().boolean("verify");
+  if (verify) verifyUpload(context, client, asset, result.buildID, result.checksum);
   if (!asset.symbols.empty()) {
     Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols,
                                context.retryPause(), context.liveLine());
@@ -169,8 +172,11 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
     progress << fmt::format("Uploaded {} symbol file(s).\n", result.symbols);
   }
   progress << "Upload completed successfully\n";
-  if (context.json())
-    context.emit({{"builds", Json::array({buildResultJSON(result)})}, {"ok", true}});
+  if (context.json()) {
+    Json reply = {{"builds", Json::array({buildResultJSON(result)})}, {"ok", true}};
+    if (verify) reply["verified"] = true;
+    context.emit(reply);
+  }
 }
 
 cli::Command addfilesCommand() {
@@ -212,7 +218,11 @@ cli::Command addfilesCommand() {
                   {.name = "skip-unchanged",
                    .type = cli::OptionType::Bool,
                    .help = "Upload nothing when the build already holds a file with the same "
-                           "checksum"}},
+                           "checksum"},
+                  {.name = "verify",
+                   .type = cli::OptionType::Bool,
+                   .help = "After the upload, confirm that the store lists the file in the "
+                           "build (asks again for up to 30s)"}},
       .args = cli::noArgs(),
       .run = handler(runAddfiles)};
   addAppFlags(command);

@@ -87,6 +87,12 @@ int64_t checkedPosition(const Json& value, int64_t size) {
   return position;
 }
 
+void checkCompleted(const Json& data) {
+  const Json& fileUID = member(data, "file_uid");
+  if (!fileUID.is_string() || fileUID.get_ref<const std::string&>().empty())
+    throw apiError(200, 0, "the upload service did not return a file_uid");
+}
+
 void checkBytesSent(int64_t accepted, int64_t length, int64_t size) {
   if (accepted + length > kMaxSentPerSize * size)
     throw apiError(200, 0,
@@ -156,7 +162,9 @@ Json runChunkedUpload(ChunkService& service, std::ostream& progress, int64_t siz
       }
       continue;
     }
+    // A reply that names file_uid at all ends the upload, for better or worse.
     if (data.is_object() && data.contains("file_uid")) {
+      checkCompleted(data);
       progress << fmt::format("  uploaded {} (100%)\n", sizeText(size));
       return data;
     }

@@ -56,6 +56,12 @@ std::string contentRange(int64_t position, int64_t length, int64_t size);
 // returned an invalid position N for a file of M bytes" for anything else.
 int64_t checkedPosition(const Json& value, int64_t size);
 
+// Checks the data of a reply that ends an upload (the single request's, the last
+// chunk's), when it names the stored file: a non-empty file_uid text. Throws
+// the service error "the upload service did not return a file_uid" for
+// anything else, so no upload counts as done without a file.
+void checkCompleted(const Json& data);
+
 // Throws a service error when a chunk of `length` bytes after `accepted`
 // would pass kMaxSentPerSize times `size`.
 void checkBytesSent(int64_t accepted, int64_t length, int64_t size);

@@ -86,10 +86,12 @@ Json uploadBuildFile(Client& client, std::ostream& progress, const BuildFileUplo
   if (file.size > kSingleUploadLimit) return uploadInChunks(client, progress, file, pause);
   std::string url = client.filesURL("/tool/upload/files");
   std::vector<FormField> fields = singleUploadFields(file);
-  return withRetry(
+  Json reply = withRetry(
       progress, "upload",
       [&] { return client.postMultipart(url, fields, {{.field = "file", .path = file.path}}); },
       pause);
+  checkCompleted(reply);
+  return reply;
 }
 
 Json uploadInChunks(Client& client, std::ostream& progress, const BuildFileUpload& file,
