@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "run/output.h"
 #include "sys/console.h"
+#include "sys/crash_dumps.h"
 #include "sys/process_args.h"
 #include "sys/temp_file.h"
 
@@ -46,6 +47,8 @@ int report(const gantrix::Error& error, bool json) {
 int main(int argc, char** argv) {
   // First, so that even the message below has the program's line ends.
   gantrix::prepareProcess();
+  // Before any secret is read: a crash must not write one to disk.
+  gantrix::disableCrashDumps();
   if (gantrix::startedOutsideConsole()) {
     std::cerr
         << "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n";
@@ -58,7 +61,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = gantrix::commandArguments(argc, argv);
   cli::Outcome outcome = cli::execute(root, args, {std::cin, std::cout, std::cerr});
   std::cout.flush();
-  if (!outcome.error) return std::cout ? 0 : 1;
   bool json = outcome.options.has("json") && outcome.options.boolean("json");
-  return report(asError(outcome.error), json);
+  int code = outcome.error ? report(asError(outcome.error), json) : 0;
+  // A closed pipe (| head -1) or a full disk took what the run wrote; say so
+  // where it can still be read, and never end such a run as a success.
+  if (!std::cout.flush()) {
+    std::cerr << "Error: cannot write to standard output (closed or full)\n" << std::flush;
+    if (code == 0) code = 1;
+  }
+  return code;
 }

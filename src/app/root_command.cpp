@@ -25,14 +25,18 @@ constexpr std::string_view kDocsURL = "https://docs.korvane.games/cli";
 std::vector<cli::Option> globalOptions() {
   using cli::OptionType;
   return {
-      {.name = "access", .help = "Deploy key access token (overrides KORVANE_ACCESS_TOKEN)"},
+      {.name = "access",
+       .help = "Deploy key access token (overrides KORVANE_ACCESS_TOKEN)",
+       .secret = true},
       {.name = "secret",
        .help = "Deploy key secret (visible to other processes; prefer KORVANE_SECRET_KEY or "
-               "--secret-stdin)"},
+               "--secret-stdin)",
+       .secret = true},
       {.name = "secret-stdin",
        .type = OptionType::Bool,
        .help = "Read the deploy key secret from the first line of stdin",
-       .defaultValue = "false"},
+       .defaultValue = "false",
+       .secret = true},
       {.name = "url",
        .help = "API base URL (overrides KORVANE_API_URL)",
        .defaultValue = std::string(kDefaultAPIURL)},

@@ -33,6 +33,9 @@ struct Option {
   std::string defaultValue{};
   bool required = false;
   bool hidden = false;
+  // A credential: parse errors never show its value, nor a stray word that
+  // follows it (a value typed after a flag that takes none).
+  bool secret = false;
   // The fixed set of values that shell completion offers for the option.
   // Completion only: the parser accepts any value, since the handlers may
   // take other spellings (aliases, different case) of the same choice.

@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/parse.h"
 #include "core/error.h"
+#include "text/secret_scrub.h"
 
 namespace cli {
 namespace {
@@ -44,9 +45,46 @@ bool versionAsked(const Command& command, const OptionValues& values) {
   return acceptsVersion(command) && values.boolean("version");
 }
 
+// The words of the command line that may be a secret: the value of a secret
+// option, and the first plain word after one, which is a value when the user
+// gave one to a flag that takes none, or put a space for the "=".
+std::vector<std::string> secretWords(const std::vector<Option>& accepted,
+                                     const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--") break;
+    if (!word.starts_with("--")) continue;
+    size_t equals = word.find('=');
+    const Option* option = findByName(accepted, std::string_view(word).substr(2, equals - 2));
+    if (option == nullptr || !option->secret) continue;
+    if (equals != std::string::npos) words.push_back(word.substr(equals + 1));
+    if (equals == std::string::npos && takesValue(*option) && i + 1 < args.size())
+      words.push_back(args[++i]);
+    if (i + 1 < args.size() && !args[i + 1].starts_with("-")) words.push_back(args[i + 1]);
+  }
+  return words;
+}
+
+// A refusal of the command line, with the secret words taken out.
+std::exception_ptr withoutSecrets(std::exception_ptr failure,
+                                  const std::vector<std::string>& words) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const gantrix::Error& error) {
+    std::string text = gantrix::scrubSecrets(error.text(), words);
+    if (error.isService() || text == error.text()) return failure;
+    return std::make_exception_ptr(gantrix::Error(error.kind(), std::move(text)));
+  } catch (...) {
+    return failure;
+  }
+}
+
 // Everything after finding the command; `outcome.options` fills as it goes.
+// `handing` turns true as the handler gets the run: what fails from then on
+// is the handler's, not the command line's.
 void runFound(const Found& found, Streams streams, const std::function<void()>& initialize,
-              Outcome& outcome) {
+              Outcome& outcome, bool& handing) {
   const Command& command = *found.command;
   std::vector<Option> accepted = acceptedOptions(command);
   std::vector<std::string> args = parseOptions(accepted, found.rest, outcome.options);
@@ -70,6 +108,7 @@ void runFound(const Found& found, Streams streams, const std::function<void()>& 
   checkRequiredOptions(accepted, outcome.options);
   Invocation invocation{command,    std::move(args), outcome.options,
                         streams.in, streams.out,     streams.err};
+  handing = true;
   command.run(invocation);
 }
 
@@ -92,17 +131,24 @@ bool isHelpCommand(const Command& command) {
 Outcome execute(Command& root, const std::vector<std::string>& args, Streams streams,
                 const std::function<void()>& initialize) {
   Outcome outcome;
+  std::vector<std::string> secrets;
+  bool handing = false;
   try {
     linkParents(root);
     addHelpCommand(root);
     addCompletionCommands(root);
     Found found = findCommand(root, args);
-    outcome.options = declaredValues(acceptedOptions(*found.command));
+    std::vector<Option> accepted = acceptedOptions(*found.command);
+    secrets = secretWords(accepted, args);
+    outcome.options = declaredValues(accepted);
     // The root names a mistyped command before it reads any option.
     if (found.command->parent() == nullptr) checkStrayWord(found);
-    runFound(found, streams, initialize, outcome);
+    runFound(found, streams, initialize, outcome, handing);
   } catch (...) {
     outcome.error = std::current_exception();
+    // Only the command line's own refusals are scrubbed: a handler's errors
+    // name the user's paths, and the word after --secret-stdin is often one.
+    if (!handing) outcome.error = withoutSecrets(outcome.error, secrets);
   }
   return outcome;
 }

@@ -14,6 +14,7 @@
 #include "net/connection.h"
 #include "net/exchange_trace.h"
 #include "net/header_name.h"
+#include "net/proxy.h"
 #include "net/redirect.h"
 #include "net/reply.h"
 #include "net/retry_after.h"
@@ -110,15 +111,18 @@ bool isIdempotent(std::string_view method) {
   return isRead(method) || method == "PUT" || method == "DELETE";
 }
 
-// The reply's service error, carrying the wait its Retry-After asked for.
-Json replyDataOf(const Reply& reply) {
+// The reply's service error, carrying the wait its Retry-After asked for,
+// its message scrubbed of the secrets: a store may repeat the key it refuses.
+Json replyDataOf(const Reply& reply, const std::vector<std::string>& secrets) {
   try {
     return replyData(reply.status, reply.body);
   } catch (const Error& error) {
-    if (!error.isService() || reply.retryAfter.empty()) throw;
+    if (!error.isService()) throw;
     ServiceFailure failure = error.service();
-    failure.retryAfter = retryAfterSeconds(reply.retryAfter, std::time(nullptr));
-    throw Error(std::move(failure), error.text());
+    failure.message = scrubSecrets(std::move(failure.message), secrets);
+    if (!reply.retryAfter.empty())
+      failure.retryAfter = retryAfterSeconds(reply.retryAfter, std::time(nullptr));
+    throw Error(std::move(failure), scrubSecrets(error.text(), secrets));
   }
 }
 
@@ -129,6 +133,9 @@ struct Client::Impl {
   std::string uploadURL;
   std::string accessToken;
   std::string secretKey;
+  // What no message may show: the secret, the token and the proxy's
+  // credentials, in that order.
+  std::vector<std::string> secrets;
   Connection connection;
   SendProgress sendProgress;
   std::ostream* progress = nullptr;  // retries are on when set
@@ -140,14 +147,13 @@ struct Client::Impl {
   // the text without the deploy key.
   Error networkFailure(std::string_view method, std::string_view url,
                        std::string_view cause) const {
-    return networkError(scrubSecrets(fmt::format("{} {}: {}", method, redactURL(url), cause),
-                                     {secretKey, accessToken}));
+    return networkError(
+        scrubSecrets(fmt::format("{} {}: {}", method, redactURL(url), cause), secrets));
   }
 
   Error transportFailure(std::string_view method, std::string_view url, const Reply& reply) const {
     if (reply.failedWhileReading) {
-      return networkError(
-          scrubSecrets("reading the response: " + *reply.failure, {secretKey, accessToken}));
+      return networkError(scrubSecrets("reading the response: " + *reply.failure, secrets));
     }
     return networkFailure(method, url, *reply.failure);
   }
@@ -163,6 +169,8 @@ Client::Client(std::string_view baseURL, std::string accessToken, std::string se
   impl_->baseURL = baseURLOf(baseURL);
   impl_->accessToken = std::move(accessToken);
   impl_->secretKey = std::move(secretKey);
+  impl_->secrets = {impl_->secretKey, impl_->accessToken};
+  for (std::string& secret : proxySecrets()) impl_->secrets.push_back(std::move(secret));
 }
 
 Client::~Client() = default;
@@ -180,6 +188,10 @@ void Client::setRetry(std::ostream& progress, Pause pause) {
 
 void Client::setTrace(std::ostream& trace) {
   impl_->trace = &trace;
+}
+
+void Client::setStallTime(std::chrono::seconds time) {
+  impl_->connection.setStallTime(time);
 }
 
 void Client::setReadOnly() {
@@ -231,8 +243,7 @@ Json Client::sendJSON(std::string_view method, std::string_view target, const Js
   RetryTest retryable;  // the usual test
   if (!isIdempotent(method)) retryable = [&neverReached](const Error&) { return neverReached; };
   // A path may hold anything, the key included; the label is shown.
-  std::string label = scrubSecrets(fmt::format("{} {}", method, redactURL(url)),
-                                   {impl_->secretKey, impl_->accessToken});
+  std::string label = scrubSecrets(fmt::format("{} {}", method, redactURL(url)), impl_->secrets);
   return withRetry(*impl_->progress, label, attempt, impl_->pause, retryable);
 }
 
@@ -275,14 +286,13 @@ Json Client::Impl::sendChain(std::string_view method, std::string_view url, Body
     if (exchange.body != nullptr) exchange.body->rewind();
     Reply reply = connection.perform(exchange);
     if (trace)
-      *trace << scrubSecrets(exchangeTraceLine(exchange.method, exchange.url, reply),
-                             {secretKey, accessToken})
+      *trace << scrubSecrets(exchangeTraceLine(exchange.method, exchange.url, reply), secrets)
              << '\n'
              << std::flush;
     neverReached = reply.neverReached;
     if (reply.failure) throw transportFailure(method, exchange.url, reply);
     if (reply.tooLarge) throw apiError(reply.status, 0, "response is larger than 8 MB");
-    if (reply.location.empty()) return replyDataOf(reply);
+    if (reply.location.empty()) return replyDataOf(reply, secrets);
 
     std::variant<URLParts, std::string> target = parseURL(reply.location);
     if (const auto* complaint = std::get_if<std::string>(&target)) {

@@ -4,6 +4,7 @@
 // (no usable answer). Secrets never leave this object.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -16,6 +17,7 @@
 #include "net/retry.h"
 #include "text/form.h"
 #include "text/json.h"
+#include "text/secret_scrub.h"
 
 namespace gantrix::net {
 
@@ -60,6 +62,9 @@ class Client {
   void setRetry(std::ostream& progress, Pause pause = sleepBetweenAttempts);
   // One line per HTTP exchange on `trace` (see net/exchange_trace.h).
   void setTrace(std::ostream& trace);
+  // How long a transfer may stay below 1 KB/s before it fails (60 s unless
+  // set): a silent or trickling server fails the attempt instead of holding it.
+  void setStallTime(std::chrono::seconds time);
   // Refuses to send anything but a read: a run that must change nothing
   // fails loudly instead of changing something by mistake.
   void setReadOnly();
@@ -94,8 +99,7 @@ class Client {
   std::unique_ptr<Impl> impl_;
 };
 
-// The secrets' occurrences (those longer than 3 bytes) replaced by "[redacted]".
-std::string scrubSecrets(std::string text, const std::vector<std::string>& secrets);
+using gantrix::scrubSecrets;
 
 // The URL with user information and query removed, or "(invalid URL)".
 std::string redactURL(std::string_view url);

@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "net/header_name.h"
+#include "net/proxy.h"
 
 namespace gantrix::net {
 namespace {
@@ -216,7 +217,21 @@ Connection::~Connection() {
 
 namespace {
 
-void setTransportOptions(CURL* curl, char* errors) {
+std::string trimmedError(const char* errors, CURLcode code) {
+  std::string text = errors[0] != '\0' ? errors : curl_easy_strerror(code);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return text;
+}
+
+// Below this rate for the stall time, a transfer is taken for dead: a
+// server that trickles its reply, or says nothing at all after accepting,
+// cannot hold a run for the two hours of the whole-request limit.
+constexpr long kLowSpeedBytesPerSecond = 1024;
+
+// libcurl refuses a header line longer than this (CURL_MAX_HTTP_HEADER).
+constexpr std::string_view kHeaderLineLimit = "100 KB";
+
+void setTransportOptions(CURL* curl, char* errors, std::chrono::seconds stallTime) {
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -232,6 +247,16 @@ void setTransportOptions(CURL* curl, char* errors) {
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPIDLE, 30L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPINTVL, 30L);
   curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, 90L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallTime.count()));
+}
+
+// The transport's words for a failed exchange, where libcurl's own would
+// mislead: it takes a giant header line for a failed allocation.
+std::string failureText(const Transfer& t, CURLcode code, const char* errors) {
+  if (code == CURLE_OUT_OF_MEMORY && !t.headersDone && t.status != 0)
+    return fmt::format("the reply has a header line longer than {}", kHeaderLineLimit);
+  return trimmedError(errors, code);
 }
 
 void setCallbacks(CURL* curl, Transfer& t) {
@@ -274,12 +299,6 @@ bool setMethod(CURL* curl, const Exchange& exchange, Transfer& t) {
   return true;
 }
 
-std::string trimmedError(const char* errors, CURLcode code) {
-  std::string text = errors[0] != '\0' ? errors : curl_easy_strerror(code);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 Reply Connection::perform(const Exchange& exchange) {
@@ -294,7 +313,10 @@ Reply Connection::perform(const Exchange& exchange) {
              .bodySize = exchange.body ? exchange.body->size() : 0,
              .headerTimeout = headerTimeout_};
 
-  setTransportOptions(curl, handle_->errors);
+  setTransportOptions(curl, handle_->errors, stallTime_);
+  // Explicitly no proxy, whatever the environment says: the request
+  // carries the deploy key and is meant for this machine.
+  if (loopbackTarget(exchange.url)) curl_easy_setopt(curl, CURLOPT_PROXY, "");
   setCallbacks(curl, t);
   curl_easy_setopt(curl, CURLOPT_URL, exchange.url.c_str());
   bool postsBody = setMethod(curl, exchange, t);
@@ -316,8 +338,11 @@ Reply Connection::perform(const Exchange& exchange) {
     char* location = nullptr;
     curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
     if (t.discardBody && location != nullptr) reply.location = location;
+    // The connection ended inside the header block: a reply cut short,
+    // which a retry may well get whole.
+    if (!t.headersDone) reply.failure = "the connection closed before the reply's headers ended";
   } else if (!reply.tooLarge) {
-    reply.failure = t.abortReason ? *t.abortReason : trimmedError(handle_->errors, code);
+    reply.failure = t.abortReason ? *t.abortReason : failureText(t, code, handle_->errors);
     reply.failedWhileReading = t.headersDone && !t.abortReason;
     reply.neverReached = !t.connected && beforeConnecting(code);
   }

@@ -3,6 +3,7 @@
 // performs single HTTP exchanges; redirects are the caller's business.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -51,11 +52,17 @@ class Connection {
 
   // How long the reply's headers may take once the request is sent.
   void setHeaderTimeout(std::chrono::milliseconds timeout) { headerTimeout_ = timeout; }
+  // How long a transfer may stay below 1 KB/s (a silent or trickling
+  // server) before it fails; whole seconds, at least 1.
+  void setStallTime(std::chrono::seconds time) {
+    stallTime_ = std::max(time, std::chrono::seconds(1));
+  }
 
  private:
   struct Handle;
   std::unique_ptr<Handle> handle_;
   std::chrono::milliseconds headerTimeout_{std::chrono::seconds(600)};
+  std::chrono::seconds stallTime_{60};
 };
 
 }  // namespace gantrix::net

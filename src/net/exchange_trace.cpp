@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "net/client.h"
+#include "text/terminal_text.h"
 
 namespace gantrix::net {
 
@@ -11,9 +12,9 @@ std::string exchangeTraceLine(std::string_view method, std::string_view url, con
   std::string line =
       fmt::format("HTTP {} {} {} (sent {} B, received {} B, {} ms", method, redactURL(url), outcome,
                   reply.bytesSent, reply.bytesReceived, reply.duration.count());
-  // The id comes from the service; a line break in it must not forge a line.
-  if (!reply.requestID.empty() && reply.requestID.find_first_of("\r\n") == std::string::npos)
-    line += ", request id " + reply.requestID;
+  // The id comes from the service: escaped like all its text, so it can
+  // neither drive the terminal nor forge a line.
+  if (!reply.requestID.empty()) line += ", request id " + terminalText(reply.requestID);
   return line + ")";
 }
 

@@ -1,5 +1,5 @@
-// URL parsing and the texts that are safe to show: URLs without credentials or
-// query, transport errors without the deploy key.
+// URL parsing and the URL text that is safe to show: without credentials or
+// query.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -74,6 +74,8 @@ std::variant<URLParts, std::string> parseURL(std::string_view text) {
   parts.host = part(h, CURLUPART_HOST);
   parts.port = part(h, CURLUPART_PORT);
   parts.hasUserInfo = !part(h, CURLUPART_USER).empty() || !part(h, CURLUPART_PASSWORD).empty();
+  // Even a bare "?" ends the path: whatever is appended after it is query.
+  parts.hasQuery = text.substr(0, text.find('#')).find('?') != std::string_view::npos;
   return parts;
 }
 
@@ -90,19 +92,6 @@ std::string redactURL(std::string_view url) {
   std::string fragment = part(h, CURLUPART_FRAGMENT);
   if (!fragment.empty()) out += "#" + fragment;
   return out;
-}
-
-std::string scrubSecrets(std::string text, const std::vector<std::string>& secrets) {
-  constexpr std::string_view kRedacted = "[redacted]";
-  for (const std::string& secret : secrets) {
-    // Very short secrets would blank out ordinary words of the message.
-    if (secret.size() <= 3) continue;
-    for (size_t at = text.find(secret); at != std::string::npos;
-         at = text.find(secret, at + kRedacted.size())) {
-      text.replace(at, secret.size(), kRedacted);
-    }
-  }
-  return text;
 }
 
 }  // namespace gantrix::net

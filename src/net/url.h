@@ -13,6 +13,7 @@ struct URLParts {
   std::string host;    // as written; an IPv6 literal keeps its brackets
   std::string port;    // empty when the URL names none
   bool hasUserInfo = false;
+  bool hasQuery = false;  // a "?" before any fragment, even with nothing after it
 };
 
 // The parts of an absolute URL with a scheme and a host written after "//",

@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "net/url.h"
 #include "sys/loopback_address.h"
+#include "text/secret_scrub.h"
 #include "text/trim.h"
 
 namespace gantrix {
@@ -46,6 +47,9 @@ void checkServiceURL(std::string_view url) {
   if (parts == nullptr) throw usageError(fmt::format("service URL {} is not a valid URL", shown));
   if (parts->hasUserInfo)
     throw usageError(fmt::format("service URL {} must not contain credentials", shown));
+  // Every path is appended to the base URL: after a query it would be query.
+  if (parts->hasQuery)
+    throw usageError(fmt::format("service URL {} has a query; service URLs take no query", shown));
   if (parts->scheme == "https") return;
   if (parts->scheme == "http" && (parts->host == "localhost" || isLoopbackAddress(parts->host)))
     return;
@@ -76,12 +80,18 @@ net::Client deployClient(Context& context) {
         "--secret-stdin");
   std::string apiURL = context.settings().get("url");
   std::string uploadURL = context.settings().get("upload");
-  checkServiceURL(apiURL);
-  checkServiceURL(uploadURL);
+  try {
+    checkServiceURL(apiURL);
+    checkServiceURL(uploadURL);
+  } catch (const Error& error) {
+    // The URL shown may hold the key in its path.
+    throw usageError(scrubSecrets(error.text(), {secret, access}));
+  }
   warnAboutUploadURL(context.err(), apiURL, uploadURL);
   net::Client client(apiURL, std::move(access), std::move(secret));
   client.setUploadURL(uploadURL);
   client.setRetry(context.progress(), context.retryPause());
+  client.setStallTime(context.settings().stallTime());
   if (context.verbose()) client.setTrace(context.err());
   if (context.dryRun()) client.setReadOnly();
   return client;

@@ -55,4 +55,14 @@ double Settings::retryScale() const {
   return scale;
 }
 
+std::chrono::seconds Settings::stallTime() const {
+  constexpr std::chrono::seconds kDefault{60};
+  std::optional<std::string> text = environment("GANTRIX_STALL_SECONDS");
+  if (!text) return kDefault;
+  char* end = nullptr;
+  long seconds = std::strtol(text->c_str(), &end, 10);
+  if (end == text->c_str() || *end != '\0' || seconds < 1) return kDefault;
+  return std::chrono::seconds(seconds);
+}
+
 }  // namespace gantrix

@@ -4,6 +4,7 @@
 // option's default. A variable set to the empty string counts as not set.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ class Settings {
   // GANTRIX_RETRY_SCALE, a test knob: the factor on every pause between
   // retries; 1 unless the variable holds a non-negative number.
   double retryScale() const;
+
+  // GANTRIX_STALL_SECONDS, a test knob: how long a transfer may stay below
+  // 1 KB/s before it fails; 60 unless the variable holds a whole number from 1.
+  std::chrono::seconds stallTime() const;
 
  private:
   const cli::OptionValues& options_;

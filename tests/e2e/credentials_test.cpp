@@ -167,6 +167,13 @@ TEST_F(CredentialsTest, ServiceURLsAcceptedAndRefused) {
       {{"--upload", "ftp://example.test/x"},
        {},
        "Error: service URL ftp://example.test/x" + httpsOnly},
+      // Every path is appended to the base URL: after a query it is query too.
+      {{"--url", "https://example.test/api?x=1"},
+       {},
+       "Error: service URL https://example.test/api has a query; service URLs take no query\n"},
+      {{"--upload", "http://127.0.0.1:1/api/v1?"},
+       {},
+       "Error: service URL http://127.0.0.1:1/api/v1 has a query; service URLs take no query\n"},
       // Both bad: the API URL is checked first.
       {{"--upload", "http://10.0.0.1/"},
        {{"KORVANE_API_URL", "http://10.0.0.2/"}},
@@ -206,7 +213,7 @@ TEST_F(CredentialsTest, TransportErrorsNeverShowTheKey) {
   Environment env = store.env();
   env["KORVANE_ACCESS_TOKEN"] = "token-in-path";
   env["KORVANE_SECRET_KEY"] = "secret-in-path";
-  env["KORVANE_API_URL"] = "http://127.0.0.1:1/secret-in-path/token-in-path?q=secret-in-path";
+  env["KORVANE_API_URL"] = "http://127.0.0.1:1/secret-in-path/token-in-path";
   env["GANTRIX_RETRY_SCALE"] = "0";
   RunResult result = runGantrix({"info", "--verbose"}, {.env = env});
   EXPECT_EQ(result.exitCode, 3);
@@ -214,9 +221,15 @@ TEST_F(CredentialsTest, TransportErrorsNeverShowTheKey) {
   // Nor do the retry lines and the trace of the attempts before.
   EXPECT_EQ(result.out.find("in-path"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("retrying in"), std::string::npos) << result.out;
-  // The base URL's query swallows the appended path; redaction drops it whole.
-  EXPECT_NE(result.err.find("GET http://127.0.0.1:1/[redacted]/[redacted]: "), std::string::npos)
+  EXPECT_NE(result.err.find("GET http://127.0.0.1:1/[redacted]/[redacted]/tool/info: "),
+            std::string::npos)
       << result.err;
+  // A refused URL is shown without the key as well.
+  env["KORVANE_API_URL"] += "?q=1";
+  result = runGantrix({"info"}, {.env = env});
+  EXPECT_EQ(result.err,
+            "Error: service URL http://127.0.0.1:1/[redacted]/[redacted] has a query; service URLs "
+            "take no query\n");
 }
 
 }  // namespace

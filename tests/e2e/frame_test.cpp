@@ -157,5 +157,35 @@ TEST_F(FrameTest, NetworkFailureExitsThreeWithoutServiceMembers) {
   EXPECT_FALSE(object.contains("hint"));
 }
 
+// Output that cannot be written (a closed descriptor, a full disk) is never
+// a silent success: a message on standard error, and exit 1 unless the run
+// failed with a code of its own.
+TEST_F(FrameTest, UnwritableStandardOutputIsReported) {
+  struct Case {
+    const char* redirect;
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {">&-", {"info"}, 1},
+      {">/dev/full", {"info"}, 1},
+      {">/dev/full", {"info", "--json"}, 1},
+      {">/dev/full", {"info", "--url", "http://127.0.0.1:1/api/v1", "--json"}, 3},
+  };
+  Environment env = store.env();
+  env["GANTRIX_RETRY_SCALE"] = "0";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirect + testing::PrintToString(c.args));
+    std::vector<std::string> args = {"-c", std::string("exec \"$0\" \"$@\" ") + c.redirect,
+                                     gantrixBinary()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult result = runProgram("/bin/sh", args, {.env = env});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.err.find("Error: cannot write to standard output (closed or full)\n"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
 }  // namespace
 }  // namespace gantrix::e2e

@@ -140,5 +140,16 @@ TEST_F(HostileTextTest, FileNamesInErrorsAreEscaped) {
   EXPECT_THAT(parseJSON(json.out)["error"].get<std::string>(), HasSubstr(name));
 }
 
+// The store's request id in the --verbose trace is service text like any
+// other: escaped, so it can neither drive the terminal nor forge a line.
+TEST_F(HostileTextTest, RequestIDInTheTraceIsEscaped) {
+  store.addFault({{"path", "/api/v1/tool/info"},
+                  {"headers", {{"X-Request-Id", "\x1b]0;pwned\x07\x1b[2Jr-1"}}}});
+  RunResult result = run({"info", "--verbose"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_THAT(result.err, HasSubstr(R"(request id \x1b]0;pwned\x07\x1b[2Jr-1))"));
+  EXPECT_EQ(firstControl(result.err), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace gantrix::e2e

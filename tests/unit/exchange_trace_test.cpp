@@ -5,7 +5,7 @@
 namespace gantrix::net {
 namespace {
 
-TEST(ExchangeTraceTest, OneLineWithoutQueryCredentialsOrForgedLines) {
+TEST(ExchangeTraceTest, OneLineWithoutQueryCredentialsOrServiceControls) {
   Reply ok{.status = 201,
            .requestID = "r-7",
            .bytesSent = 42,
@@ -16,6 +16,8 @@ TEST(ExchangeTraceTest, OneLineWithoutQueryCredentialsOrForgedLines) {
   failed.requestID = "";
   Reply forged = ok;
   forged.requestID = "x\r\nHTTP DELETE http://evil 200";
+  Reply hostile = ok;
+  hostile.requestID = "\x1b]0;pwned\x07\x1b[2J";
   struct Case {
     const char* url;
     const Reply& reply;
@@ -28,7 +30,9 @@ TEST(ExchangeTraceTest, OneLineWithoutQueryCredentialsOrForgedLines) {
       {"https://user:pass@store.test/api/v1/tool/media", failed,
        "HTTP POST https://store.test/api/v1/tool/media failed (sent 42 B, received 312 B, 9 ms)"},
       {"https://store.test/x", forged,
-       "HTTP POST https://store.test/x 201 (sent 42 B, received 312 B, 9 ms)"},
+       R"(HTTP POST https://store.test/x 201 (sent 42 B, received 312 B, 9 ms, request id x\r\nHTTP DELETE http://evil 200))"},
+      {"https://store.test/x", hostile,
+       R"(HTTP POST https://store.test/x 201 (sent 42 B, received 312 B, 9 ms, request id \x1b]0;pwned\x07\x1b[2J))"},
   };
   for (const Case& c : cases) EXPECT_EQ(exchangeTraceLine("POST", c.url, c.reply), c.want);
 }
