@@ -16,7 +16,7 @@ using testing::HasSubstr;
 using testing::MatchesRegex;
 using testing::Not;
 
-constexpr const char* kBuildsPath = "/api/v1/tool/builds";
+constexpr const char* kListingPath = "/api/v1/tool/builds";
 
 struct AddfilesVerifyTest : AddfilesTest {
   void SetUp() override {
@@ -62,13 +62,13 @@ TEST_F(AddfilesVerifyTest, VerifyFindsTheUploadedFileInTheListing) {
   EXPECT_EQ(output["verified"], true);
   EXPECT_EQ(output["builds"][0]["checksum"], checksum);
   // The lookup before packing, and the one listing that showed the file.
-  EXPECT_EQ(requestsTo(kBuildsPath).size(), 2u);
+  EXPECT_EQ(requestsTo(kListingPath).size(), 2u);
 }
 
 TEST_F(AddfilesVerifyTest, VerifyAsksAgainWhileTheStoreHasNotListedTheFile) {
   // The two listings after the first lookup hold no build yet.
   store.addFault({{"method", "GET"},
-                  {"path", kBuildsPath},
+                  {"path", kListingPath},
                   {"skip", 1},
                   {"times", 2},
                   {"reply_data", {{"builds", Json::array()}}}});
@@ -78,7 +78,7 @@ TEST_F(AddfilesVerifyTest, VerifyAsksAgainWhileTheStoreHasNotListedTheFile) {
               HasSubstr("  the build does not list the file yet; asking again in 2s (1/4)\n"
                         "  the build does not list the file yet; asking again in 4s (2/4)\n"
                         "Verified: the build holds "));
-  EXPECT_EQ(requestsTo(kBuildsPath).size(), 4u);
+  EXPECT_EQ(requestsTo(kListingPath).size(), 4u);
 }
 
 TEST_F(AddfilesVerifyTest, VerifyFailsSayingWhatTheStoreListed) {
@@ -105,7 +105,7 @@ TEST_F(AddfilesVerifyTest, VerifyFailsSayingWhatTheStoreListed) {
                     {"path", kFilesPath},
                     {"reply_data", {{"file_uid", "f-ghost"}, {"status", "ready"}}}});
     store.addFault({{"method", "GET"},
-                    {"path", kBuildsPath},
+                    {"path", kListingPath},
                     {"skip", 1},
                     {"times", 0},
                     {"reply_data", {{"builds", c.builds}}}});
@@ -116,7 +116,7 @@ TEST_F(AddfilesVerifyTest, VerifyFailsSayingWhatTheStoreListed) {
                               c.listed + "\n");
     EXPECT_THAT(result.out, HasSubstr("asking again in 16s (4/4)\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("Upload completed successfully")));
-    EXPECT_EQ(requestsTo(kBuildsPath).size(), 6u);
+    EXPECT_EQ(requestsTo(kListingPath).size(), 6u);
   }
 }
 
