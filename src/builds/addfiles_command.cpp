@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "archive/pack_check.h"
 #include "archive/zip_names.h"
 #include "builds/build_archive.h"
 #include "builds/build_ids.h"
@@ -19,6 +20,7 @@
 #include "run/credentials.h"
 #include "run/dry_run.h"
 #include "run/send_meter.h"
+#include "run/send_order.h"
 #include "store/platform_choices.h"
 #include "store/platforms.h"
 #include "symbols/symbol_files.h"
@@ -35,12 +37,19 @@ std::vector<std::string> listedFiles(const FilesAsset& asset) {
   return files;
 }
 
+// Existence first, with its own message; then what packing would refuse
+// before reading a byte (a directory, colliding names), in packing's words.
 void validateListedFiles(std::ostream& progress, const std::vector<std::string>& files) {
   progress << "Validating files...\n";
   try {
     validateFiles(files);
   } catch (const Error& error) {
     throw usageError(error.text());
+  }
+  try {
+    checkPackable(files);
+  } catch (const Error& error) {
+    throw usageError("failed to create zip: " + error.text());
   }
   progress << fmt::format("All {} files validated\n", files.size());
 }
@@ -126,6 +135,56 @@ void applyOptions(const cli::OptionValues& options, FilesAsset& asset) {
   asset.app = appFromCmd(options, asset.app);
 }
 
+// The asset as the options changed it, the listed files, the symbols: the
+// file list when all of it holds.
+std::vector<std::string> checkFilesLocally(std::ostream& progress, FilesAsset& asset) {
+  validateFilesAsset(asset);
+  std::vector<std::string> files = listedFiles(asset);
+  validateListedFiles(progress, files);
+  if (!asset.symbols.empty()) prepareSymbols(asset.symbols).cleanup();
+  return files;
+}
+
+struct PackedFiles {
+  std::optional<TempFile> archive;
+  ZipSummary summary;
+};
+
+PackedFiles packListedFiles(Context& context, const std::vector<std::string>& files) {
+  std::ostream& progress = context.progress();
+  PackedFiles packed{.archive = createArchiveFile()};
+  progress << "Creating zip file...\n";
+  packed.summary = packBuildFiles(*packed.archive, files, context.liveLine());
+  // The checksum was worked out while the archive was written.
+  progress << "Calculating checksum...\n";
+  progress << fmt::format("Checksum: {} ({})\n", packed.summary.sha256,
+                          sizeText(packed.summary.size));
+  return packed;
+}
+
+// The build (found or created), the archive, then the symbols.
+void sendFiles(Context& context, net::Client& client, const FilesAsset& asset,
+               const std::optional<Json>& found, PackedFiles& packed) {
+  std::ostream& progress = context.progress();
+  BuildResult result =
+      uploadArchive(context, client, asset, found, packed.archive->path(), packed.summary);
+  packed.archive->remove();  // before the symbols: a build archive can take gigabytes
+  const bool verify = context.options().boolean("verify");
+  if (verify) verifyUpload(context, client, asset, result.buildID, result.checksum);
+  if (!asset.symbols.empty()) {
+    Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols,
+                               context.retryPause(), context.liveLine());
+    result.symbols = int64Of(member(reply, "count"));
+    progress << fmt::format("Uploaded {} symbol file(s).\n", result.symbols);
+  }
+  progress << "Upload completed successfully\n";
+  if (context.json()) {
+    Json reply = {{"builds", Json::array({buildResultJSON(result)})}, {"ok", true}};
+    if (verify) reply["verified"] = true;
+    context.emit(reply);
+  }
+}
+
 void runAddfiles(Context& context) {
   std::string assetPath = context.options().text("asset");
   ParsedConfig config = parseYAML(assetPath, context.err());
@@ -142,41 +201,19 @@ void runAddfiles(Context& context) {
 void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
   if (!config.filesAsset) throw usageError("files asset is missing");
   FilesAsset& asset = *config.filesAsset;
-  validateFilesAsset(asset);
-  std::ostream& progress = context.progress();
-  std::vector<std::string> files = listedFiles(asset);
-  validateListedFiles(progress, files);
-  // The lookup is the first request: a wrong key or a dead service shows
-  // now, not after minutes of packing.
-  std::optional<Json> found = findPlatformBuild(client, asset);
-  if (!asset.symbols.empty()) prepareSymbols(asset.symbols).cleanup();
-
-  TempFile archive = createArchiveFile();
-  progress << "Creating zip file...\n";
-  ZipSummary summary = packBuildFiles(archive, files, context.liveLine());
-  // The checksum was worked out while the archive was written.
-  progress << "Calculating checksum...\n";
-  progress << fmt::format("Checksum: {} ({})\n", summary.sha256, sizeText(summary.size));
-
-  if (context.dryRun())
-    return finishDryRun(context, addfilesSteps(asset, found, summary),
-                        addfilesDryResult(asset, found, summary));
-  BuildResult result = uploadArchive(context, client, asset, found, archive.path(), summary);
-  archive.remove();  // before the symbols: a build archive can take gigabytes
-  const bool verify = context.options().boolean("verify");
-  if (verify) verifyUpload(context, client, asset, result.buildID, result.checksum);
-  if (!asset.symbols.empty()) {
-    Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols,
-                               context.retryPause(), context.liveLine());
-    result.symbols = int64Of(member(reply, "count"));
-    progress << fmt::format("Uploaded {} symbol file(s).\n", result.symbols);
-  }
-  progress << "Upload completed successfully\n";
-  if (context.json()) {
-    Json reply = {{"builds", Json::array({buildResultJSON(result)})}, {"ok", true}};
-    if (verify) reply["verified"] = true;
-    context.emit(reply);
-  }
+  std::vector<std::string> files;
+  std::optional<Json> found;
+  PackedFiles packed;
+  runInOrder({.checkLocally = [&] { files = checkFilesLocally(context.progress(), asset); },
+              .readFirst = [&] { found = findPlatformBuild(client, asset); },
+              .prepare = [&] { packed = packListedFiles(context, files); },
+              .send = [&] { sendFiles(context, client, asset, found, packed); },
+              .preview =
+                  [&] {
+                    finishDryRun(context, addfilesSteps(asset, found, packed.summary),
+                                 addfilesDryResult(asset, found, packed.summary));
+                  }},
+             context.dryRun());
 }
 
 cli::Command addfilesCommand() {

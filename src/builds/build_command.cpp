@@ -15,6 +15,7 @@
 #include "net/service_error.h"
 #include "run/credentials.h"
 #include "run/dry_run.h"
+#include "run/send_order.h"
 #include "store/platform_choices.h"
 #include "store/platforms.h"
 #include "symbols/symbol_files.h"
@@ -114,6 +115,51 @@ void applyOptions(const cli::OptionValues& options, const std::string& assetPath
   asset.app = appFromCmd(options, asset.app);
 }
 
+// The asset as the options changed it, the symbols, the images: the
+// platforms to build when all of it holds.
+std::vector<PlatformSpec> checkBuildLocally(BuildAsset& asset) {
+  validateBuildAsset(asset);
+  std::vector<PlatformSpec> platforms = buildPlatforms(asset);
+  if (!asset.symbols.empty()) {
+    checkSymbolsPlatforms(platforms.size());
+    // A directory is packed here only to check it, and again for the upload.
+    prepareSymbols(asset.symbols).cleanup();
+  }
+  checkBuildImages(asset);
+  return platforms;
+}
+
+// Says what a real run would create; the store's build of the same version
+// and first platform, when it has one, is worth a word.
+void previewBuild(Context& context, net::Client& client, const BuildAsset& asset,
+                  const std::vector<PlatformSpec>& platforms) {
+  const PlatformSpec& first = platforms.front();
+  std::optional<Json> existing = findBuild(client, asset.type, asset.version, appID(asset.app),
+                                           first.os, first.arch, first.channel);
+  finishDryRun(context, buildSteps(asset, platforms, existing), buildDryResult(asset, platforms));
+}
+
+// The builds one platform after another, then the symbols, then the images.
+void sendBuild(Context& context, net::Client& client, const BuildAsset& asset,
+               const std::vector<PlatformSpec>& platforms) {
+  std::vector<BuildResult> results;
+  for (const PlatformSpec& platform : platforms)
+    results.push_back(createBuild(context, client, asset, platform));
+  if (!asset.symbols.empty()) {
+    Json reply = uploadSymbols(client, context.progress(), results.front().buildID, asset.symbols,
+                               context.retryPause(), context.liveLine());
+    results.front().symbols = int64Of(member(reply, "count"));
+    context.progress() << fmt::format("Uploaded {} symbol file(s).\n", results.front().symbols);
+  }
+  std::optional<MediaState> media;
+  if (hasBuildImages(asset)) {
+    media = uploadBuildImages(client, asset, context.progress());
+    if (media && !context.json()) printMedia(context.progress(), *media);
+  }
+  context.progress() << "Upload completed successfully\n";
+  if (context.json()) context.emit(resultJSON(results, media));
+}
+
 void runBuild(Context& context) {
   std::string assetPath = context.options().text("asset");
   ParsedConfig config = parseYAML(assetPath, context.err());
@@ -143,37 +189,12 @@ std::vector<PlatformSpec> buildPlatforms(const BuildAsset& asset) {
 void processBuild(Context& context, net::Client& client, ParsedConfig& config) {
   if (!config.buildAsset) throw usageError("build asset is missing");
   BuildAsset& asset = *config.buildAsset;
-  validateBuildAsset(asset);
-  std::vector<PlatformSpec> platforms = buildPlatforms(asset);
-  if (!asset.symbols.empty()) checkSymbolsPlatforms(platforms.size());
-  checkBuildImages(asset);
-  // The lookup is the first request: a wrong key or a dead service shows
-  // now, before the symbols are packed.
-  const PlatformSpec& first = platforms.front();
-  std::optional<Json> existing = findBuild(client, asset.type, asset.version, appID(asset.app),
-                                           first.os, first.arch, first.channel);
-  // The directory is packed here only to check it, and packed again for the upload.
-  if (!asset.symbols.empty()) prepareSymbols(asset.symbols).cleanup();
-  if (context.dryRun())
-    return finishDryRun(context, buildSteps(asset, platforms, existing),
-                        buildDryResult(asset, platforms));
-
-  std::vector<BuildResult> results;
-  for (const PlatformSpec& platform : platforms)
-    results.push_back(createBuild(context, client, asset, platform));
-  if (!asset.symbols.empty()) {
-    Json reply = uploadSymbols(client, context.progress(), results.front().buildID, asset.symbols,
-                               context.retryPause(), context.liveLine());
-    results.front().symbols = int64Of(member(reply, "count"));
-    context.progress() << fmt::format("Uploaded {} symbol file(s).\n", results.front().symbols);
-  }
-  std::optional<MediaState> media;
-  if (hasBuildImages(asset)) {
-    media = uploadBuildImages(client, asset, context.progress());
-    if (media && !context.json()) printMedia(context.progress(), *media);
-  }
-  context.progress() << "Upload completed successfully\n";
-  if (context.json()) context.emit(resultJSON(results, media));
+  std::vector<PlatformSpec> platforms;
+  // Nothing to pack, so no read before the first build's creation.
+  runInOrder({.checkLocally = [&] { platforms = checkBuildLocally(asset); },
+              .send = [&] { sendBuild(context, client, asset, platforms); },
+              .preview = [&] { previewBuild(context, client, asset, platforms); }},
+             context.dryRun());
 }
 
 cli::Command buildCommand() {

@@ -189,9 +189,8 @@ TEST_F(BuildCommandTest, SymbolsThenImagesAfterTheBuild) {
             manifest("  os: linux\n  symbols: syms\n  media:\n    gallery:\n      - shot.png\n"));
   RunResult result = run({"--json", "--asset", "build.yml"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(paths(),
-            (std::vector<std::string>{"/api/v1/tool/builds", kCreatePath,
-                                      "/api/v1/tool/upload/symbols", "/api/v1/tool/media"}));
+  EXPECT_EQ(paths(), (std::vector<std::string>{kCreatePath, "/api/v1/tool/upload/symbols",
+                                               "/api/v1/tool/media"}));
   Json output = Json::parse(result.out);
   Json build = store.state()["builds"][0];
   EXPECT_EQ(build["symbols"], 2);
