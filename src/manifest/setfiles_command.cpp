@@ -16,7 +16,7 @@
 namespace gantrix {
 namespace {
 
-std::string orDefault(std::string text, std::string_view fallback) {
+std::string optionOr(std::string text, std::string_view fallback) {
   return text.empty() ? std::string(fallback) : text;
 }
 
@@ -37,8 +37,8 @@ std::vector<FileEntry> filesFrom(const std::string& directory, std::ostream& pro
 void runSetfiles(Context& context) {
   const cli::OptionValues& options = context.options();
   PlatformSpec platform =
-      validatePlatform(orDefault(options.text("os"), "windows"),
-                       orDefault(options.text("arch"), "x86_64"), options.text("channel"));
+      validatePlatform(optionOr(options.text("os"), "windows"),
+                       optionOr(options.text("arch"), "x86_64"), options.text("channel"));
   std::string engineVersion = validateEngineVersion(options.text("engine-version"));
   std::vector<FileEntry> files;
   if (std::string directory = options.text("files"); !directory.empty())
@@ -46,9 +46,9 @@ void runSetfiles(Context& context) {
   std::optional<AppSpec> app = appFromCmd(options, std::nullopt);
   validateApp(app);
 
-  FilesAsset asset{.type = orDefault(options.text("type"), "game"),
+  FilesAsset asset{.type = optionOr(options.text("type"), "game"),
                    .app = std::move(app),
-                   .version = orDefault(options.text("version"), "0.0.1"),
+                   .version = optionOr(options.text("version"), "0.0.1"),
                    .engineVersion = engineVersion,
                    .channel = platform.channel,
                    .os = platform.os,
