@@ -43,6 +43,9 @@ std::vector<cli::Option> globalOptions() {
       {.name = "upload",
        .help = "Upload service base URL (overrides KORVANE_UPLOAD_URL)",
        .defaultValue = std::string(kDefaultUploadURL)},
+      {.name = "ca-file",
+       .help = "PEM file of the CA certificates to trust instead of the system's (overrides "
+               "KORVANE_CA_FILE)"},
       {.name = "json",
        .type = OptionType::Bool,
        .help = "Print the result as one JSON object on stdout; progress goes to stderr",

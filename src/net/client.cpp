@@ -181,6 +181,10 @@ void Client::setUploadURL(std::string_view uploadURL) {
   impl_->uploadURL = baseURLOf(uploadURL);
 }
 
+void Client::setCAFile(std::string path) {
+  impl_->connection.setCAFile(std::move(path));
+}
+
 void Client::setRetry(std::ostream& progress, Pause pause) {
   impl_->progress = &progress;
   impl_->pause = std::move(pause);

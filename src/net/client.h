@@ -49,6 +49,8 @@ class Client {
   Client& operator=(Client&&) noexcept;
 
   void setUploadURL(std::string_view uploadURL);
+  // The PEM file of the only CAs to trust, in place of the system's.
+  void setCAFile(std::string path);
 
   // Told as every request body is sent (from 0 again on a retry or redirect),
   // for a live progress display; empty for none.

@@ -217,6 +217,20 @@ Connection::~Connection() {
 
 namespace {
 
+// With a CA file, its CAs are the only ones trusted: the directory of
+// system CAs libcurl may have been built to read is dropped as well.
+// Schannel checks revocation; best effort, it refuses a certificate it finds
+// revoked but not one whose status it cannot learn: a TLS-inspecting proxy's
+// certificates often name no revocation list at all. Other TLS libraries
+// ignore the option.
+void setTrust(CURL* curl, const std::string& caFile) {
+  if (!caFile.empty()) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  }
+  curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+}
+
 std::string trimmedError(const char* errors, CURLcode code) {
   std::string text = errors[0] != '\0' ? errors : curl_easy_strerror(code);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
@@ -317,6 +331,7 @@ Reply Connection::perform(const Exchange& exchange) {
   // Explicitly no proxy, whatever the environment says: the request
   // carries the deploy key and is meant for this machine.
   if (loopbackTarget(exchange.url)) curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  setTrust(curl, caFile_);
   setCallbacks(curl, t);
   curl_easy_setopt(curl, CURLOPT_URL, exchange.url.c_str());
   bool postsBody = setMethod(curl, exchange, t);

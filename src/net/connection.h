@@ -57,12 +57,15 @@ class Connection {
   void setStallTime(std::chrono::seconds time) {
     stallTime_ = std::max(time, std::chrono::seconds(1));
   }
+  // The PEM file of the only CAs to trust; empty: the system's.
+  void setCAFile(std::string path) { caFile_ = std::move(path); }
 
  private:
   struct Handle;
   std::unique_ptr<Handle> handle_;
   std::chrono::milliseconds headerTimeout_{std::chrono::seconds(600)};
   std::chrono::seconds stallTime_{60};
+  std::string caFile_;
 };
 
 }  // namespace gantrix::net

@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "net/url.h"
+#include "sys/file_text.h"
 #include "sys/loopback_address.h"
 #include "text/secret_scrub.h"
 #include "text/trim.h"
@@ -57,6 +58,18 @@ void checkServiceURL(std::string_view url) {
       fmt::format("service URL {} must use https (http is only allowed for localhost)", shown));
 }
 
+void checkCAFile(const std::string& path) {
+  std::string text;
+  try {
+    text = readFileText(path);
+  } catch (const Error& error) {
+    throw usageError(fmt::format("the CA file {} cannot be read: {}", path, error.text()));
+  }
+  // Without one, every request would fail alike at its TLS handshake.
+  if (text.find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+    throw usageError(fmt::format("the CA file {} holds no PEM certificate", path));
+}
+
 void warnAboutUploadURL(std::ostream& err, std::string_view apiURL, std::string_view uploadURL) {
   if (trimSpace(apiURL) == kDefaultAPIURL || trimSpace(uploadURL) != kDefaultUploadURL) return;
   err << fmt::format(
@@ -87,9 +100,12 @@ net::Client deployClient(Context& context) {
     // The URL shown may hold the key in its path.
     throw usageError(scrubSecrets(error.text(), {secret, access}));
   }
+  std::string caFile = context.settings().get("ca-file");
+  if (!caFile.empty()) checkCAFile(caFile);
   warnAboutUploadURL(context.err(), apiURL, uploadURL);
   net::Client client(apiURL, std::move(access), std::move(secret));
   client.setUploadURL(uploadURL);
+  if (!caFile.empty()) client.setCAFile(caFile);
   client.setRetry(context.progress(), context.retryPause());
   client.setStallTime(context.settings().stallTime());
   if (context.verbose()) client.setTrace(context.err());

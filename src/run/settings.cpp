@@ -12,14 +12,18 @@ namespace {
 
 struct Binding {
   std::string_view key;
-  std::string_view namedVariable;
+  // Looked at in this order after the automatic variable.
+  std::array<std::string_view, 2> namedVariables;
 };
 
-constexpr std::array<Binding, 4> kBindings = {{
-    {"access", "KORVANE_ACCESS_TOKEN"},
-    {"secret", "KORVANE_SECRET_KEY"},
-    {"url", "KORVANE_API_URL"},
-    {"upload", "KORVANE_UPLOAD_URL"},
+// The CA file also honours the variables most TLS clients read, so a machine
+// set up for them (a TLS-inspecting proxy's root, say) needs nothing more.
+constexpr std::array<Binding, 5> kBindings = {{
+    {"access", {"KORVANE_ACCESS_TOKEN"}},
+    {"secret", {"KORVANE_SECRET_KEY"}},
+    {"url", {"KORVANE_API_URL"}},
+    {"upload", {"KORVANE_UPLOAD_URL"}},
+    {"ca-file", {"CURL_CA_BUNDLE", "SSL_CERT_FILE"}},
 }};
 
 std::optional<std::string> environment(const std::string& name) {
@@ -30,7 +34,9 @@ std::optional<std::string> environment(const std::string& name) {
 
 std::string automaticVariable(std::string_view key) {
   std::string name = "KORVANE_";
-  for (char c : key) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // A key's "-" cannot stand in a variable's name: "ca-file" is KORVANE_CA_FILE.
+  for (char c : key)
+    name += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name;
 }
 
@@ -41,7 +47,10 @@ std::string Settings::get(std::string_view key) const {
   if (auto value = environment(automaticVariable(key))) return *value;
   for (const Binding& binding : kBindings) {
     if (binding.key != key) continue;
-    if (auto value = environment(std::string(binding.namedVariable))) return *value;
+    for (std::string_view named : binding.namedVariables) {
+      if (named.empty()) continue;
+      if (auto value = environment(std::string(named))) return *value;
+    }
   }
   return options_.has(key) ? options_.text(key) : std::string();
 }

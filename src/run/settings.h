@@ -1,7 +1,8 @@
-// The four settings that locate and authenticate the service. Each is read
+// The settings that locate, authenticate and trust the service. Each is read
 // from the option given on the command line, else the automatic environment
-// variable (KORVANE_ + the key in upper case), else the named one, else the
-// option's default. A variable set to the empty string counts as not set.
+// variable (KORVANE_ + the key in upper case, "-" as "_"), else the named
+// ones, else the option's default. A variable set to the empty string counts
+// as not set.
 #pragma once
 
 #include <chrono>
@@ -19,7 +20,7 @@ class Settings {
  public:
   explicit Settings(const cli::OptionValues& options) : options_(options) {}
 
-  // One of "access", "secret", "url", "upload".
+  // One of "access", "secret", "url", "upload", "ca-file".
   std::string get(std::string_view key) const;
 
   // GANTRIX_RETRY_SCALE, a test knob: the factor on every pause between
