@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   gantrix::installInterruptCleanup();
+  gantrix::useUTF8Console();
 
   cli::Command root = gantrix::commandTree();
   std::vector<std::string> args = gantrix::commandArguments(argc, argv);

@@ -5,26 +5,17 @@
 
 #include "run/output.h"
 #include "sys/console.h"
-#include "sys/environment.h"
 
 namespace gantrix {
-namespace {
-
-// A terminal that cannot move the cursor or clear a line gets plain blanks.
-bool dumbTerminal() {
-  std::optional<std::string> term = environmentVariable("TERM");
-  return !term || *term == "dumb";
-}
-
-}  // namespace
 
 Context::Context(cli::Invocation& invocation)
     : invocation_(invocation),
       settings_(invocation.options),
       json_(invocation.options.has("json") && invocation.options.boolean("json")),
       retryPause_(net::scaledPause(settings_.retryScale())) {
-  if (!json_ && isTerminal(invocation_.out))
-    live_ = std::make_unique<LiveLine>(invocation_.out, !dumbTerminal());
+  LiveStyle style = json_ ? LiveStyle::none : liveStyle(invocation_.out);
+  if (style != LiveStyle::none)
+    live_ = std::make_unique<LiveLine>(invocation_.out, style == LiveStyle::escapes);
 }
 
 void Context::emit(const Json& value) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "sys/environment.h"
+
 namespace gantrix {
 
 // A POSIX program always has a terminal or a parent that gave it its streams.
@@ -43,10 +45,15 @@ void prepareProcess() {
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 }
 
-bool isTerminal(const std::ostream& stream) {
-  if (stream.rdbuf() == std::cout.rdbuf()) return isatty(STDOUT_FILENO) == 1;
-  if (stream.rdbuf() == std::cerr.rdbuf()) return isatty(STDERR_FILENO) == 1;
-  return false;
+void useUTF8Console() {}
+
+LiveStyle liveStyle(const std::ostream& stream) {
+  bool terminal = false;
+  if (stream.rdbuf() == std::cout.rdbuf())
+    terminal = isatty(STDOUT_FILENO) == 1;
+  else if (stream.rdbuf() == std::cerr.rdbuf())
+    terminal = isatty(STDERR_FILENO) == 1;
+  return terminalStyle(terminal, environmentVariable("TERM"));
 }
 
 }  // namespace gantrix
