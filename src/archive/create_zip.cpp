@@ -58,7 +58,7 @@ void packFile(PackPipeline& pipeline, size_t index, const std::string& path,
   FileHandle file =
       step(fmt::format("failed to open file {}", path), [&] { return FileHandle::openRead(path); });
   FileInfo info =
-      step(fmt::format("failed to get file info for {}", path), [&] { return file.info(); });
+      step(fmt::format("failed to get file info for {}", path), [&] { return file.info(path); });
   EntryHeader header = step(fmt::format("failed to create zip header for {}", path),
                             [&] { return headerFor(name, info, options); });
   step(copyPhrase(path), [&] {

@@ -53,7 +53,10 @@ class FileHandle {
   void writeAll(std::span<const std::string_view> pieces);
   void truncate(int64_t size);
   void seek(int64_t offset);
-  FileInfo info() const;
+  // `name` is the file's name or path, as the caller opened it: on Windows,
+  // where files have no mode bits, its extension decides the mode (see
+  // windows_file_mode.h); without it a regular file is 0644 there.
+  FileInfo info(std::string_view name = {}) const;
   // Closes now and reports a failure (a late write error surfaces here).
   void close();
 

@@ -118,7 +118,8 @@ void FileHandle::seek(int64_t offset) {
   if (::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) < 0) throwSystemFailure(errno);
 }
 
-FileInfo FileHandle::info() const {
+// The mode bits are the file's own; its name has no say in them.
+FileInfo FileHandle::info(std::string_view) const {
   struct stat st {};
   if (::fstat(handle_, &st) != 0) throwSystemFailure(errno);
   return infoOf(st);

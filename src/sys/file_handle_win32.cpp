@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "core/error.h"
 #include "sys/wide_text_win32.h"
@@ -29,23 +28,23 @@ int64_t unixSeconds(FILETIME time) {
   return ticks / kTicksPerSecond - kEpochDifference;
 }
 
-FileInfo infoOf(const BY_HANDLE_FILE_INFORMATION& data, std::string_view name) {
-  bool directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  bool readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-  return {.size = static_cast<int64_t>(uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow),
+// Two questions to the open handle, which Windows answers from what it holds
+// open; the name, which the walk or the caller already knows, is not asked for.
+FileInfo infoOf(HANDLE handle, std::string_view name) {
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+    throwLastError();
+  bool directory = standard.Directory != FALSE;
+  bool readOnly = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  FILETIME written{.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart),
+                   .dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart >> 32)};
+  return {.size = static_cast<int64_t>(standard.EndOfFile.QuadPart),
           .mode = windows::fileMode(directory, readOnly, name),
-          .modified = unixSeconds(data.ftLastWriteTime),
-          .regular = !directory && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0,
+          .modified = unixSeconds(written),
+          .regular = !directory && (basic.FileAttributes & FILE_ATTRIBUTE_DEVICE) == 0,
           .directory = directory};
-}
-
-// The name the handle was opened under, for the mode's extension rule.
-std::string nameOf(HANDLE handle) {
-  std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
-  auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
-  if (!GetFileInformationByHandleEx(handle, FileNameInfo, name, static_cast<DWORD>(buffer.size())))
-    return {};
-  return narrow({name->FileName, name->FileNameLength / sizeof(wchar_t)});
 }
 
 // Every file is shared for reading, writing and deleting, as POSIX files are:
@@ -131,7 +130,10 @@ void FileHandle::writeAll(const char* data, size_t size) {
 }
 
 void FileHandle::writeAll(std::span<const std::string_view> pieces) {
-  std::string gathered;
+  // One buffer per writing thread, kept from call to call: a fresh one each
+  // time would cost the writer a megabyte of new pages per write.
+  thread_local std::string gathered;
+  gathered.clear();
   for (std::string_view piece : pieces) {
     if (gathered.size() + piece.size() > kGatherBytes) {
       writeAll(gathered.data(), gathered.size());
@@ -162,10 +164,8 @@ void FileHandle::seek(int64_t offset) {
   if (!SetFilePointerEx(handleOf(handle_), to, nullptr, FILE_BEGIN)) throwLastError();
 }
 
-FileInfo FileHandle::info() const {
-  BY_HANDLE_FILE_INFORMATION data{};
-  if (!GetFileInformationByHandle(handleOf(handle_), &data)) throwLastError();
-  return infoOf(data, nameOf(handleOf(handle_)));
+FileInfo FileHandle::info(std::string_view name) const {
+  return infoOf(handleOf(handle_), name);
 }
 
 void FileHandle::close() {
@@ -178,9 +178,7 @@ FileInfo fileInfo(const std::string& path) {
   // Opening follows links, as stat does; asking for the attributes alone
   // reaches files that other programs hold locked.
   FileHandle file(nativeOf(openPath(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING)));
-  BY_HANDLE_FILE_INFORMATION data{};
-  if (!GetFileInformationByHandle(handleOf(file.native()), &data)) throwLastError();
-  return infoOf(data, path);
+  return file.info(path);
 }
 
 std::string systemMessage(int error) {
