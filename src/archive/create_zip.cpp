@@ -87,6 +87,7 @@ void packFile(PackPipeline& pipeline, size_t index, const std::string& path,
 ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& files,
                         const std::vector<std::string>& names, const ZipOptions& options) {
   ZipFramer framer;
+  framer.reserve(files.size());
   PackPipeline pipeline(archive, framer, deflateThreads(options));
   // A file that fails still lets the blocks before it through: a stage
   // failure on one of those came first and is the one to report.

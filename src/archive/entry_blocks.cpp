@@ -9,7 +9,7 @@
 namespace gantrix {
 
 // Not zeroed: a block only ever exposes bytes it has read or copied.
-BlockBuffer::BlockBuffer() : bytes_(new char[kDeflateWindow + kDeflateBlockSize + 1]) {}
+BlockBuffer::BlockBuffer() : bytes_(new char[kSpace]) {}
 
 BlockInput BlockBuffer::input() const {
   return {.dictionary = std::string_view(bytes_.get(), dictionarySize_),

@@ -28,6 +28,11 @@ class BlockBuffer {
   // source throws.
   void fill(const ByteSource& source, const BlockBuffer* previous);
 
+  // The buffer's bytes used otherwise: whole small entries side by side.
+  static constexpr size_t kSpace = kDeflateWindow + kDeflateBlockSize + 1;
+  char* space() { return bytes_.get(); }
+  const char* space() const { return bytes_.get(); }
+
  private:
   std::unique_ptr<char[]> bytes_;
   size_t dictionarySize_ = 0;

@@ -1,6 +1,7 @@
 #include "archive/pack_pipeline.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -13,6 +14,11 @@ namespace {
 constexpr size_t kExtraSlots = 4;
 
 constexpr unsigned kMaxDeflateThreads = 8;
+
+// Entries up to this size are read whole into a batch with others, up to
+// kMaxParts of them (which bounds a slot's framing and bookkeeping).
+constexpr size_t kSmallEntry = 64 * 1024;
+constexpr size_t kMaxParts = 1024;
 
 }  // namespace
 
@@ -49,16 +55,41 @@ void PackPipeline::join() {
     if (thread.joinable()) thread.join();
 }
 
+PackPipeline::Block& PackPipeline::claim() {
+  std::optional<uint64_t> number = ring_.claim();
+  if (!number) {
+    // Only a failed stage stops the ring while entries are being added.
+    std::lock_guard lock(failureMutex_);
+    throw failure_.value();
+  }
+  return *blocks_[ring_.slotOf(*number)];
+}
+
 void PackPipeline::addEntry(size_t entry, const EntryHeader& header, const ByteSource& source) {
+  if (header.sizeHint <= kSmallEntry) {
+    if (addToBatch(entry, header, source)) return;
+    // It grew past the limit since its size was taken: blocks as any large
+    // entry, starting with the bytes already read.
+    publishBatch();
+    size_t taken = 0;
+    addBlocks(entry, header, [&](char* buffer, size_t capacity) {
+      if (taken == overflow_.size()) return source(buffer, capacity);
+      const size_t n = std::min(capacity, overflow_.size() - taken);
+      std::memcpy(buffer, overflow_.data() + taken, n);
+      taken += n;
+      return n;
+    });
+    return;
+  }
+  publishBatch();
+  addBlocks(entry, header, source);
+}
+
+void PackPipeline::addBlocks(size_t entry, const EntryHeader& header, const ByteSource& source) {
   const Block* previous = nullptr;
   for (;;) {
-    std::optional<uint64_t> number = ring_.claim();
-    if (!number) {
-      // Only a failed stage stops the ring while entries are being added.
-      std::lock_guard lock(failureMutex_);
-      throw failure_.value();
-    }
-    Block& block = *blocks_[ring_.slotOf(*number)];
+    Block& block = claim();
+    block.batch = false;
     block.entry = entry;
     block.header = previous == nullptr ? std::optional(header) : std::nullopt;
     block.input.fill(source, previous == nullptr ? nullptr : &previous->input);
@@ -68,7 +99,48 @@ void PackPipeline::addEntry(size_t entry, const EntryHeader& header, const ByteS
   }
 }
 
+// Reads the entry whole into the open batch; false (its bytes in overflow_)
+// when it holds more than kSmallEntry bytes after all.
+bool PackPipeline::addToBatch(size_t entry, const EntryHeader& header, const ByteSource& source) {
+  if (batch_ != nullptr && (batch_->partCount == kMaxParts ||
+                            BlockBuffer::kSpace - batch_->batchBytes < kSmallEntry + 1))
+    publishBatch();
+  if (batch_ == nullptr) {
+    batch_ = &claim();
+    batch_->batch = true;
+    batch_->entry = entry;
+    batch_->partCount = 0;
+    batch_->batchBytes = 0;
+  }
+  char* at = batch_->input.space() + batch_->batchBytes;
+  size_t size = 0;
+  while (size <= kSmallEntry) {
+    const size_t n = source(at + size, kSmallEntry + 1 - size);
+    if (n == 0) break;
+    size += n;
+  }
+  if (size > kSmallEntry) {
+    overflow_.assign(at, size);
+    return false;
+  }
+  if (batch_->partCount == batch_->parts.size()) batch_->parts.emplace_back();
+  Part& part = batch_->parts[batch_->partCount++];
+  part.entry = entry;
+  part.header = header;
+  part.offset = batch_->batchBytes;
+  part.size = size;
+  batch_->batchBytes += size;
+  return true;
+}
+
+void PackPipeline::publishBatch() {
+  if (batch_ == nullptr) return;
+  batch_ = nullptr;
+  ring_.publish();
+}
+
 PackResult PackPipeline::finish() {
+  publishBatch();
   ring_.close();
   for (std::thread& thread : threads_) thread.join();
   if (failure_) throw *failure_;
@@ -93,7 +165,17 @@ void PackPipeline::deflateLoop() {
     BlockDeflater deflater;
     while ((number = ring_.takeToDeflate())) {
       Block& block = *blocks_[ring_.slotOf(*number)];
-      deflater.deflate(block.input.input(), block.deflated);
+      if (!block.batch) {
+        deflater.deflate(block.input.input(), block.deflated);
+      } else {
+        for (size_t i = 0; i < block.partCount; ++i) {
+          Part& part = block.parts[i];
+          block.entry = part.entry;
+          const BlockInput whole{
+              .data = std::string_view(block.input.space() + part.offset, part.size), .last = true};
+          deflater.deflate(whole, part.deflated);
+        }
+      }
       ring_.deflated(*number);
     }
   } catch (...) {
@@ -105,6 +187,23 @@ void PackPipeline::deflateLoop() {
 // last: the writer is the only stage that sees the blocks in order, so the
 // offsets, CRC-32 and sizes are counted here.
 void PackPipeline::frame(Block& block) {
+  block.out.clear();
+  if (block.batch) {
+    for (size_t i = 0; i < block.partCount; ++i) {
+      Part& part = block.parts[i];
+      part.prefix = framer_.localHeader(part.header, offset_);
+      CompressedEntry data;
+      addBlock(data, part.deflated, part.size);
+      part.suffix = framer_.dataDescriptor(data);
+      offset_ += part.prefix.size() + part.deflated.size + part.suffix.size();
+      block.out.push_back(part.prefix);
+      block.out.insert(block.out.end(), part.deflated.pieces.begin(), part.deflated.pieces.end());
+      block.out.push_back(part.suffix);
+    }
+    // A failed write names the batch's first file.
+    if (block.partCount > 0) block.entry = block.parts[0].entry;
+    return;
+  }
   block.prefix.clear();
   block.suffix.clear();
   if (block.header) {
@@ -114,20 +213,19 @@ void PackPipeline::frame(Block& block) {
   addBlock(entry_, block.deflated, block.input.dataSize());
   if (block.input.last()) block.suffix = framer_.dataDescriptor(entry_);
   offset_ += block.prefix.size() + block.deflated.size + block.suffix.size();
+  block.out.push_back(block.prefix);
+  block.out.insert(block.out.end(), block.deflated.pieces.begin(), block.deflated.pieces.end());
+  block.out.push_back(block.suffix);
 }
 
 void PackPipeline::writeLoop() {
-  std::vector<std::string_view> pieces;
   std::optional<uint64_t> number;
   try {
     while ((number = ring_.nextToWrite())) {
       Block& block = *blocks_[ring_.slotOf(*number)];
       frame(block);
       ring_.framed();
-      pieces.assign(1, block.prefix);
-      pieces.insert(pieces.end(), block.deflated.pieces.begin(), block.deflated.pieces.end());
-      pieces.push_back(block.suffix);
-      archive_.writeAll(pieces);
+      archive_.writeAll(block.out);
       ring_.written();
     }
   } catch (...) {
@@ -140,9 +238,7 @@ void PackPipeline::hashLoop() {
   try {
     while ((number = ring_.nextToHash())) {
       const Block& block = *blocks_[ring_.slotOf(*number)];
-      sha_.update(block.prefix.data(), block.prefix.size());
-      for (std::string_view piece : block.deflated.pieces) sha_.update(piece.data(), piece.size());
-      sha_.update(block.suffix.data(), block.suffix.size());
+      for (std::string_view piece : block.out) sha_.update(piece.data(), piece.size());
       ring_.hashed();
     }
   } catch (...) {

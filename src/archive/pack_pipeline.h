@@ -1,5 +1,7 @@
 // Packs entries into an archive on every core. The calling thread reads each
-// entry's data into blocks; deflate threads compress the blocks in parallel;
+// entry's data into blocks (small entries whole, many to a block, so that a
+// build of many small files does not pay the stages' hand-offs per file);
+// deflate threads compress the blocks in parallel;
 // a writer thread frames them (local headers, data descriptors) and writes
 // them in order; a hasher thread computes the archive's SHA-256 from the same
 // bytes at the same time. The archive's bytes are those of ZipWriter with
@@ -60,14 +62,34 @@ class PackPipeline {
   PackResult finish();
 
  private:
+  // A small entry read whole into a batch: its bytes lie in the batch's
+  // buffer at `offset`, and it is deflated as the one block it would have
+  // been on its own, so batching never changes the archive's bytes.
+  struct Part {
+    size_t entry = 0;
+    EntryHeader header;
+    size_t offset = 0, size = 0;
+    DeflatedBlock deflated;
+    std::string prefix, suffix;
+  };
   struct Block {
     BlockBuffer input;
-    size_t entry = 0;
+    size_t entry = 0;                   // the entry being handled, for a failure
     std::optional<EntryHeader> header;  // on an entry's first block
     DeflatedBlock deflated;
     std::string prefix, suffix;  // framing around the data
+    // A batch holds whole small entries instead: the first partCount parts
+    // (the others keep their buffers for the slot's next batch).
+    bool batch = false;
+    std::vector<Part> parts;
+    size_t partCount = 0, batchBytes = 0;
+    std::vector<std::string_view> out;  // the framed bytes, written and hashed
   };
 
+  Block& claim();
+  void addBlocks(size_t entry, const EntryHeader& header, const ByteSource& source);
+  bool addToBatch(size_t entry, const EntryHeader& header, const ByteSource& source);
+  void publishBatch();
   void deflateLoop();
   void writeLoop();
   void hashLoop();
@@ -80,6 +102,11 @@ class PackPipeline {
   std::vector<std::unique_ptr<Block>> blocks_;
   BlockRing ring_;
   std::vector<std::thread> threads_;
+
+  // The reader's own: the batch it fills (claimed, not yet published), and
+  // the bytes of a small entry that turned out larger than its size said.
+  Block* batch_ = nullptr;
+  std::string overflow_;
 
   // The writer's own state.
   CompressedEntry entry_;

@@ -33,6 +33,9 @@ struct EntryHeader {
 
 class ZipFramer {
  public:
+  // Room for the records of `entries` entries, taken at once: a list of many
+  // small files does not grow its records by doubling (and copying) them.
+  void reserve(size_t entries) { records_.reserve(entries); }
   // The local header of the next entry, which starts at archive offset `offset`.
   std::string localHeader(const EntryHeader& header, uint64_t offset);
   // The data descriptor that ends the entry begun last, whose Deflate data is `data`.
