@@ -51,6 +51,9 @@ ParsedConfig parseYAML(const std::string& path, std::ostream& warnings) {
   // A misspelt key would otherwise be dropped without a word.
   warnUnknownKeys(tree, path, warnings);
   warnLossyTexts(tree, path, warnings);
+  // The config holds the asset: the document goes before the asset is typed,
+  // so a list of many files is not held three times over at that point.
+  tree = {};
   if (config.spec != "build" && config.spec != "addfiles")
     throw usageError(fmt::format("invalid spec: {} (expected 'build' or 'addfiles')", config.spec));
   return getParser(config.spec, config.version).parseAsset(config.asset, warnings);

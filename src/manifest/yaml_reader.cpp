@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include <yaml-cpp/mark.h>
 #include <yaml-cpp/parser.h>
 
+#include "manifest/yaml_block_reader.h"
 #include "manifest/yaml_error.h"
 #include "manifest/yaml_scalar.h"
 #include "text/value_text.h"
@@ -201,6 +203,11 @@ class TreeBuilder : public YAML::EventHandler {
 }  // namespace
 
 YAMLValue readYAML(std::string_view text, std::string_view source) {
+  if (std::optional<YAMLValue> plain = readBlockYAML(text)) return std::move(*plain);
+  return readYAMLByParser(text, source);
+}
+
+YAMLValue readYAMLByParser(std::string_view text, std::string_view source) {
   std::istringstream input{std::string(text)};
   TreeBuilder builder(source);
   try {

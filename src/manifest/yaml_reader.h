@@ -17,4 +17,8 @@ namespace gantrix {
 // `source`, when given, names the file in the messages of those two limits.
 YAMLValue readYAML(std::string_view text, std::string_view source = {});
 
+// The same through yaml-cpp alone, without the quick path for the plainest
+// texts (yaml_block_reader.h), which is checked against it.
+YAMLValue readYAMLByParser(std::string_view text, std::string_view source = {});
+
 }  // namespace gantrix
