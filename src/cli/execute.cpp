@@ -48,9 +48,16 @@ bool versionAsked(const Command& command, const OptionValues& values) {
 // The words of the command line that may be a secret: the value of a secret
 // option, and the first plain word after one, which is a value when the user
 // gave one to a flag that takes none, or put a space for the "=".
-std::vector<std::string> secretWords(const std::vector<Option>& accepted,
+std::vector<std::string> secretWords(const Command& command, const std::vector<Option>& accepted,
                                      const std::vector<std::string>& args) {
   std::vector<std::string> words;
+  // A command's own name after the flag ("--secret-stdin builds list") is
+  // none, and blanking it would garble the message that names the command.
+  auto commandName = [&command](const std::string& word) {
+    for (const Command* on = &command; on != nullptr; on = on->parent())
+      if (on->name() == word) return true;
+    return false;
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (word == "--") break;
@@ -61,7 +68,8 @@ std::vector<std::string> secretWords(const std::vector<Option>& accepted,
     if (equals != std::string::npos) words.push_back(word.substr(equals + 1));
     if (equals == std::string::npos && takesValue(*option) && i + 1 < args.size())
       words.push_back(args[++i]);
-    if (i + 1 < args.size() && !args[i + 1].starts_with("-")) words.push_back(args[i + 1]);
+    if (i + 1 < args.size() && !args[i + 1].starts_with("-") && !commandName(args[i + 1]))
+      words.push_back(args[i + 1]);
   }
   return words;
 }
@@ -139,7 +147,7 @@ Outcome execute(Command& root, const std::vector<std::string>& args, Streams str
     addCompletionCommands(root);
     Found found = findCommand(root, args);
     std::vector<Option> accepted = acceptedOptions(*found.command);
-    secrets = secretWords(accepted, args);
+    secrets = secretWords(*found.command, accepted, args);
     outcome.options = declaredValues(accepted);
     // The root names a mistyped command before it reads any option.
     if (found.command->parent() == nullptr) checkStrayWord(found);

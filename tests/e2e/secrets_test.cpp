@@ -118,6 +118,10 @@ TEST_F(SecretsTest, ParseErrorsDoNotEchoASecret) {
     for (const RunResult& run : runs) EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
     EXPECT_THAT(everything(runs), Not(HasSubstr("TYPED_SECRET")));
   }
+  // A command's name after the flag is no secret: the refusal still names it.
+  RunResult typo = runGantrix({"--secret-stdin", "builds", "lsit_TYPED"}, {.env = env()});
+  EXPECT_EQ(typo.exitCode, 1);
+  EXPECT_THAT(typo.err, HasSubstr("for \"gantrix builds\""));
   // A word after --secret-stdin that fails in the handler is the user's path.
   RunResult result =
       runGantrix({"symbols", "--secret-stdin", "missing_TYPED.sym", "--build-id", kBuild},
