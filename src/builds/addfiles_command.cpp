@@ -54,6 +54,10 @@ void validateListedFiles(std::ostream& progress, const std::vector<std::string>&
   progress << fmt::format("All {} files validated\n", files.size());
 }
 
+bool skipUnchanged(Context& context) {
+  return context.options().boolean("skip-unchanged");
+}
+
 BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsset& asset,
                           const std::optional<Json>& found, const std::string& archivePath,
                           const ZipSummary& summary) {
@@ -62,7 +66,7 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
   std::string buildID = buildIDOf(build);
   printBuildIDs(progress, build, asset.os, asset.arch, asset.channel);
   std::optional<Json> held;
-  if (context.options().boolean("skip-unchanged")) held = heldFile(build, summary.sha256);
+  if (skipUnchanged(context)) held = heldFile(build, summary.sha256);
   std::string fileUID;
   if (held) {
     fileUID = textOf(*held, "file_uid");
@@ -96,8 +100,13 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
           .skipped = held.has_value()};
 }
 
+// The file the found build already holds, by checksum.
+std::optional<Json> heldBy(const std::optional<Json>& found, const ZipSummary& summary) {
+  return found ? heldFile(*found, summary.sha256) : std::nullopt;
+}
+
 std::vector<std::string> addfilesSteps(const FilesAsset& asset, const std::optional<Json>& found,
-                                       const ZipSummary& summary) {
+                                       const ZipSummary& summary, bool skipUnchanged) {
   std::string platform = fmt::format("{}/{} ({})", asset.os, asset.arch, asset.channel);
   std::vector<std::string> steps;
   if (found)
@@ -105,20 +114,31 @@ std::vector<std::string> addfilesSteps(const FilesAsset& asset, const std::optio
                                 buildIDOf(*found), platform));
   else
     steps.push_back(fmt::format("create a {} build for {}", asset.version, platform));
-  steps.push_back(fmt::format("upload {} (checksum {})", sizeText(summary.size), summary.sha256));
+  std::optional<Json> held = heldBy(found, summary);
+  if (held && skipUnchanged)
+    steps.push_back(fmt::format("upload nothing: the build already holds this file (file UID {})",
+                                terminalText(textOf(*held, "file_uid"))));
+  else
+    steps.push_back(fmt::format("upload {} (checksum {}){}", sizeText(summary.size), summary.sha256,
+                                held ? " (the build already holds this file; --skip-unchanged "
+                                       "would not send it again)"
+                                     : ""));
   if (!asset.symbols.empty()) steps.push_back("upload the symbols in " + asset.symbols);
   return steps;
 }
 
 Json addfilesDryResult(const FilesAsset& asset, const std::optional<Json>& found,
-                       const ZipSummary& summary) {
+                       const ZipSummary& summary, bool skipUnchanged) {
+  std::optional<Json> held = skipUnchanged ? heldBy(found, summary) : std::nullopt;
   BuildResult result{.buildID = found ? buildIDOf(*found) : "",
                      .appID = found ? textOf(*found, "app_id") : "",
                      .app = appID(asset.app),
                      .os = asset.os,
                      .arch = asset.arch,
                      .channel = asset.channel,
-                     .checksum = summary.sha256};
+                     .fileUID = held ? textOf(*held, "file_uid") : "",
+                     .checksum = summary.sha256,
+                     .skipped = held.has_value()};
   return {{"builds", Json::array({buildResultJSON(result)})}, {"ok", true}};
 }
 
@@ -210,8 +230,9 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
               .send = [&] { sendFiles(context, client, asset, found, packed); },
               .preview =
                   [&] {
-                    finishDryRun(context, addfilesSteps(asset, found, packed.summary),
-                                 addfilesDryResult(asset, found, packed.summary));
+                    bool skip = skipUnchanged(context);
+                    finishDryRun(context, addfilesSteps(asset, found, packed.summary, skip),
+                                 addfilesDryResult(asset, found, packed.summary, skip));
                   }},
              context.dryRun());
 }
