@@ -6,6 +6,7 @@
 
 #include "builds/build_ids.h"
 #include "builds/build_images.h"
+#include "builds/build_plan.h"
 #include "builds/build_request.h"
 #include "builds/platform_build.h"
 #include "core/error.h"
@@ -20,6 +21,7 @@
 #include "store/platforms.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_upload.h"
+#include "text/terminal_text.h"
 #include "text/value_text.h"
 
 namespace gantrix {
@@ -37,50 +39,40 @@ void checkSymbolsPlatforms(size_t platforms) {
         "run gantrix symbols per build_id");
 }
 
-BuildResult createBuild(Context& context, net::Client& client, const BuildAsset& asset,
-                        const PlatformSpec& platform) {
-  Json body = buildRequestBody(asset, platform);
-  context.progress() << "Uploading build information...\n";
-  Json reply = client.postJSON("/tool/upload/build", body);
-  std::string id = buildIDOf(reply);
-  if (id.empty()) throw net::apiError(200, 0, "the service did not return a build_id");
-  printBuildIDs(context.progress(), reply, platform.os, platform.arch, platform.channel);
-  return {.buildID = id,
-          .appID = textOf(reply, "app_id"),
+// A build of the run, created or reused: its lines and its result.
+BuildResult announced(Context& context, const BuildAsset& asset, const PlatformSpec& platform,
+                      const Json& build) {
+  printBuildIDs(context.progress(), build, platform.os, platform.arch, platform.channel);
+  return {.buildID = buildIDOf(build),
+          .appID = textOf(build, "app_id"),
           .app = appID(asset.app),
           .os = platform.os,
           .arch = platform.arch,
           .channel = platform.channel};
 }
 
-std::string platformText(const PlatformSpec& platform) {
-  if (platform.os.empty()) return "no platform";
-  return fmt::format("{}/{} ({})", platform.os, platform.arch, platform.channel);
+BuildResult createBuild(Context& context, net::Client& client, const BuildAsset& asset,
+                        const PlatformSpec& platform) {
+  Json body = buildRequestBody(asset, platform);
+  context.progress() << "Uploading build information...\n";
+  Json reply = client.postJSON("/tool/upload/build", body);
+  if (buildIDOf(reply).empty())
+    throw net::apiError(200, 0, "the service did not return a build_id");
+  return announced(context, asset, platform, reply);
 }
 
-std::vector<std::string> buildSteps(const BuildAsset& asset,
-                                    const std::vector<PlatformSpec>& platforms,
-                                    const std::optional<Json>& existing) {
-  std::vector<std::string> steps;
-  for (const PlatformSpec& platform : platforms)
-    steps.push_back(fmt::format("create a {} build for {}", asset.version, platformText(platform)));
-  // Creating never reuses; a second build of the same version is worth a word.
-  if (existing)
-    steps.back() += fmt::format(" (the store already has build {} for {})", buildIDOf(*existing),
-                                platformText(platforms.front()));
-  if (!asset.symbols.empty()) steps.push_back("upload the symbols in " + asset.symbols);
-  if (hasBuildImages(asset)) steps.push_back("upload the store page images");
-  return steps;
+// The store's build for the platform, in place of a new one.
+BuildResult reuseBuild(Context& context, const BuildAsset& asset, const PlatformSpec& platform,
+                       const Json& found) {
+  context.progress() << fmt::format("Reusing build {} for {}\n", terminalText(buildIDOf(found)),
+                                    platformText(platform));
+  BuildResult result = announced(context, asset, platform, found);
+  result.reused = true;
+  return result;
 }
 
-Json buildDryResult(const BuildAsset& asset, const std::vector<PlatformSpec>& platforms) {
-  Json builds = Json::array();
-  for (const PlatformSpec& platform : platforms)
-    builds.push_back(buildResultJSON({.app = appID(asset.app),
-                                      .os = platform.os,
-                                      .arch = platform.arch,
-                                      .channel = platform.channel}));
-  return {{"builds", std::move(builds)}, {"ok", true}};
+BuildChoices buildChoices(const cli::OptionValues& options) {
+  return {.reuse = options.boolean("reuse"), .galleryOnce = options.boolean("gallery-once")};
 }
 
 Json resultJSON(const std::vector<BuildResult>& results, const std::optional<MediaState>& media) {
@@ -117,7 +109,8 @@ void applyOptions(const cli::OptionValues& options, const std::string& assetPath
 
 // The asset as the options changed it, the symbols, the images: the
 // platforms to build when all of it holds.
-std::vector<PlatformSpec> checkBuildLocally(BuildAsset& asset) {
+std::vector<PlatformSpec> checkBuildLocally(BuildAsset& asset, const BuildChoices& choices) {
+  checkBuildChoices(choices);
   validateBuildAsset(asset);
   std::vector<PlatformSpec> platforms = buildPlatforms(asset);
   if (!asset.symbols.empty()) {
@@ -129,22 +122,24 @@ std::vector<PlatformSpec> checkBuildLocally(BuildAsset& asset) {
   return platforms;
 }
 
-// Says what a real run would create; the store's build of the same version
-// and first platform, when it has one, is worth a word.
+// Says what a real run would do, from the reads it would make and the
+// store's builds of every platform.
 void previewBuild(Context& context, net::Client& client, const BuildAsset& asset,
-                  const std::vector<PlatformSpec>& platforms) {
-  const PlatformSpec& first = platforms.front();
-  std::optional<Json> existing = findBuild(client, asset.type, asset.version, appID(asset.app),
-                                           first.os, first.arch, first.channel);
-  finishDryRun(context, buildSteps(asset, platforms, existing), buildDryResult(asset, platforms));
+                  const std::vector<PlatformSpec>& platforms, const BuildChoices& choices) {
+  BuildPlan plan = planBuild(client, asset, platforms, choices, true);
+  finishDryRun(context, plannedSteps(asset, platforms, plan),
+               plannedResult(asset, platforms, plan));
 }
 
-// The builds one platform after another, then the symbols, then the images.
+// The builds one platform after another (with --reuse, after the reads that
+// find them and the gallery's room), then the symbols, then the images.
 void sendBuild(Context& context, net::Client& client, const BuildAsset& asset,
-               const std::vector<PlatformSpec>& platforms) {
+               const std::vector<PlatformSpec>& platforms, const BuildChoices& choices) {
+  BuildPlan plan = planBuild(client, asset, platforms, choices, false);
   std::vector<BuildResult> results;
-  for (const PlatformSpec& platform : platforms)
-    results.push_back(createBuild(context, client, asset, platform));
+  for (size_t i = 0; i < platforms.size(); ++i)
+    results.push_back(plan.reuses(i) ? reuseBuild(context, asset, platforms[i], *plan.existing[i])
+                                     : createBuild(context, client, asset, platforms[i]));
   if (!asset.symbols.empty()) {
     Json reply = uploadSymbols(client, context.progress(), results.front().buildID, asset.symbols,
                                context.retryPause(), context.liveLine());
@@ -153,7 +148,7 @@ void sendBuild(Context& context, net::Client& client, const BuildAsset& asset,
   }
   std::optional<MediaState> media;
   if (hasBuildImages(asset)) {
-    media = uploadBuildImages(client, asset, context.progress());
+    media = uploadBuildImages(client, asset, context.progress(), plan.addGallery);
     if (media && !context.json()) printMedia(context.progress(), *media);
   }
   context.progress() << "Upload completed successfully\n";
@@ -190,10 +185,12 @@ void processBuild(Context& context, net::Client& client, ParsedConfig& config) {
   if (!config.buildAsset) throw usageError("build asset is missing");
   BuildAsset& asset = *config.buildAsset;
   std::vector<PlatformSpec> platforms;
-  // Nothing to pack, so no read before the first build's creation.
-  runInOrder({.checkLocally = [&] { platforms = checkBuildLocally(asset); },
-              .send = [&] { sendBuild(context, client, asset, platforms); },
-              .preview = [&] { previewBuild(context, client, asset, platforms); }},
+  BuildChoices choices = buildChoices(context.options());
+  // Nothing to pack, so no read before the send step; with --reuse its
+  // reads come before the first build's creation.
+  runInOrder({.checkLocally = [&] { platforms = checkBuildLocally(asset, choices); },
+              .send = [&] { sendBuild(context, client, asset, platforms, choices); },
+              .preview = [&] { previewBuild(context, client, asset, platforms, choices); }},
              context.dryRun());
 }
 
@@ -229,7 +226,15 @@ cli::Command buildCommand() {
                    .help = "Korvane/Godot engine version, like 4.3 or 4.3.0-beta.2"},
                   {.name = "symbols",
                    .help = "Breakpad symbols to upload for the build: a .sym file, a directory "
-                           "of .sym files, or a .zip (needs a single platform)"}},
+                           "of .sym files, or a .zip (needs a single platform)"},
+                  {.name = "reuse",
+                   .type = cli::OptionType::Bool,
+                   .help = "Use the store's build of the same version, type, platform and app "
+                           "instead of creating another (for reruns)"},
+                  {.name = "gallery-once",
+                   .type = cli::OptionType::Bool,
+                   .help = "With --reuse: add the gallery images only when a build is created, "
+                           "so a rerun leaves the gallery as it is"}},
       .args = cli::noArgs(),
       .run = handler(runBuild)};
   addAppFlags(command);

@@ -23,6 +23,7 @@ Json buildResultJSON(const BuildResult& result) {
   text("file_uid", result.fileUID);
   text("checksum", result.checksum);
   if (result.skipped) json["skipped"] = true;
+  if (result.reused) json["reused"] = true;
   return json;
 }
 

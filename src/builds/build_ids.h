@@ -23,6 +23,7 @@ struct BuildResult {
   std::string fileUID;
   std::string checksum;
   bool skipped = false;  // the build already held the file: nothing was uploaded
+  bool reused = false;   // build --reuse found the build on the store: none was created
 };
 
 // The record in declared order; members other than build_id only when set.

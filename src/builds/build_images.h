@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "manifest/manifest.h"
 #include "media/media_state.h"
@@ -19,8 +20,23 @@ bool hasBuildImages(const BuildAsset& asset);
 // image, each against its slot; throws the first refusal.
 void checkBuildImages(const BuildAsset& asset);
 
-// Uploads them; gives the media state the service answered last.
+// The gallery images the asset adds: the top-level images and the media
+// gallery entries.
+size_t galleryImageCount(const BuildAsset& asset);
+
+// Throws the usage error "the gallery holds %d images and this run would add
+// %d; it takes at most %d (...)" when `adding` images do not fit beside
+// those of `media`.
+void checkGalleryRoom(const MediaState& media, size_t adding);
+
+// What the images of a run are, for a dry run's line: "the cover, the
+// thumbnail and 5 gallery images"; without the gallery when `withGallery`
+// is false. Empty when there is nothing to upload.
+std::string buildImagesText(const BuildAsset& asset, bool withGallery);
+
+// Uploads them (the gallery only when `withGallery`); gives the media state
+// the service answered last, nothing when nothing was sent.
 std::optional<MediaState> uploadBuildImages(net::Client& client, const BuildAsset& asset,
-                                            std::ostream& progress);
+                                            std::ostream& progress, bool withGallery = true);
 
 }  // namespace gantrix
