@@ -21,6 +21,7 @@
 #include "run/dry_run.h"
 #include "run/send_meter.h"
 #include "run/send_order.h"
+#include "run/source_date.h"
 #include "store/platform_choices.h"
 #include "store/platforms.h"
 #include "symbols/symbol_files.h"
@@ -162,6 +163,8 @@ std::vector<std::string> checkFilesLocally(std::ostream& progress, FilesAsset& a
   std::vector<std::string> files = listedFiles(asset);
   validateListedFiles(progress, files);
   if (!asset.symbols.empty()) prepareSymbols(asset.symbols).cleanup();
+  // Read again when packing; a value that is no time is refused here, before any request.
+  sourceDateEpoch();
   return files;
 }
 

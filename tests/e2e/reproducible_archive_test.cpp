@@ -72,7 +72,8 @@ TEST_F(ReproducibleArchiveTest, AMalformedSourceDateEpochIsRefused) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, HasSubstr("Error: SOURCE_DATE_EPOCH is \"" + std::string(value) +
                                    "\"; it must be a whole number of seconds since 1970\n"));
-    EXPECT_TRUE(requestsTo(kFilesPath).empty());
+    EXPECT_TRUE(store.requests().empty()) << store.requests();
+    store.clearRequests();
   }
 }
 
