@@ -18,7 +18,7 @@ namespace {
 }
 
 // A scalar's text as written; null gives the empty text.
-std::string textOf(const YAMLValue& value) {
+std::string scalarText(const YAMLValue& value) {
   if (value.isNull()) return "";
   if (!value.isScalar()) wrongShape(value, "text");
   return value.text;
@@ -37,7 +37,7 @@ std::optional<std::vector<T>> listOf(const YAMLValue* value, Read read) {
 
 std::string memberText(const YAMLValue& map, std::string_view key) {
   const YAMLValue* member = map.find(key);
-  return member ? textOf(*member) : "";
+  return member ? scalarText(*member) : "";
 }
 
 ProgressDef defOf(const YAMLValue& value) {
@@ -47,7 +47,7 @@ ProgressDef defOf(const YAMLValue& value) {
   def.slug = memberText(value, "slug");
   def.name = memberText(value, "name");
   def.op = memberText(value, "op");
-  def.writers = listOf<std::string>(value.find("writers"), textOf);
+  def.writers = listOf<std::string>(value.find("writers"), scalarText);
   return def;
 }
 
@@ -59,7 +59,7 @@ ProgressFileDoc docOf(const YAMLValue& root) {
   doc.achievements = listOf<ProgressDef>(root.find("achievements"), defOf);
   doc.stats = listOf<ProgressDef>(root.find("stats"), defOf);
   doc.funnels = listOf<ProgressDef>(root.find("funnels"), defOf);
-  doc.presenceWriters = listOf<std::string>(root.find("presence_writers"), textOf);
+  doc.presenceWriters = listOf<std::string>(root.find("presence_writers"), scalarText);
   return doc;
 }
 
