@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/gendocs_command.h"
+#include "app/version_report.h"
 #include "builds/addfiles_command.h"
 #include "builds/build_command.h"
 #include "builds/builds_list.h"
@@ -73,6 +74,7 @@ cli::Command rootCommand() {
           "result (or error) is one JSON object on\nstdout and progress goes to stderr.\n\nDocs: " +
           std::string(kDocsURL),
       .version = kVersion,
+      .showVersion = showVersion,
       .persistentOptions = globalOptions(),
   };
 }

@@ -122,6 +122,9 @@ struct Command {
   std::string longHelp{};
   std::string example{};
   std::string version{};  // root only: enables --version/-v
+  // Root only: answers --version in place of the line "<name> version <version>"
+  // (a tool that prints it in another form, say as JSON).
+  Handler showVersion{};
   bool hidden = false;
   std::vector<Option> options{};            // this command's own
   std::vector<Option> persistentOptions{};  // its own, and inherited by every descendant

@@ -88,6 +88,16 @@ std::exception_ptr withoutSecrets(std::exception_ptr failure,
   }
 }
 
+void showVersion(const Command& command, std::vector<std::string> args, const OptionValues& options,
+                 Streams streams) {
+  if (!command.showVersion) {
+    streams.out << command.name() << " version " << command.version << "\n";
+    return;
+  }
+  Invocation invocation{command, std::move(args), options, streams.in, streams.out, streams.err};
+  command.showVersion(invocation);
+}
+
 // Everything after finding the command; `outcome.options` fills as it goes.
 // `handing` turns true as the handler gets the run: what fails from then on
 // is the handler's, not the command line's.
@@ -103,7 +113,7 @@ void runFound(const Found& found, Streams streams, const std::function<void()>& 
     return;
   }
   if (versionAsked(command, outcome.options)) {
-    streams.out << command.name() << " version " << command.version << "\n";
+    showVersion(command, args, outcome.options, streams);
     return;
   }
   if (!command.runnable()) {

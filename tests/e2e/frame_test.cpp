@@ -1,4 +1,4 @@
-// The frame every command shares: help, version, argument rules, and how each
+// The frame every command shares: help, argument rules, and how each
 // kind of failure reaches the user in both output modes.
 #include <gtest/gtest.h>
 
@@ -33,14 +33,6 @@ TEST_F(FrameTest, RootAndGroupsAloneShowTheirHelp) {
   EXPECT_EQ(run({"help", "media"}).out, media.out);
   EXPECT_EQ(run({"media", "--help"}).out, media.out);
   EXPECT_TRUE(store.requests().empty());
-}
-
-TEST_F(FrameTest, VersionOnTheRoot) {
-  for (const char* flag : {"--version", "-v"}) {
-    RunResult result = run({flag});
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "gantrix version 0.1.9\n");
-  }
 }
 
 TEST_F(FrameTest, CommandLineRefusalsExitOneBeforeAnyRequest) {

@@ -144,6 +144,17 @@ TEST_F(ExecuteTest, VersionOnlyOnARootThatHasOne) {
   EXPECT_EQ(runLine(plain, {"--version"}).error(), "unknown flag: --version");
 }
 
+TEST_F(ExecuteTest, VersionHandlerSeesTheParsedOptions) {
+  root.showVersion = [](Invocation& invocation) {
+    invocation.out << (invocation.options.boolean("json") ? "{json}\n" : "text\n");
+  };
+  EXPECT_EQ(run({"--version"}).out, "text\n");
+  EXPECT_EQ(run({"--json", "-v"}).out, "{json}\n");
+  EXPECT_EQ(run({"--version", "--json"}).out, "{json}\n");
+  // Neither the settings hook nor a handler runs for it.
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(ExecuteTest, ArgumentRules) {
   struct Case {
     std::vector<std::string> args;
