@@ -24,7 +24,10 @@ std::string Command::path() const {
 
 bool Command::available() const {
   if (hidden) return false;
-  if (runnable()) return true;
+  return runnable() || hasAvailableChildren();
+}
+
+bool Command::hasAvailableChildren() const {
   return std::any_of(links.children.begin(), links.children.end(),
                      [](const std::unique_ptr<Command>& child) { return child->available(); });
 }

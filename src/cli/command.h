@@ -143,6 +143,7 @@ struct Command {
   bool runnable() const { return static_cast<bool>(run); }
   // Not hidden, and runnable or holding an available child.
   bool available() const;
+  bool hasAvailableChildren() const;
 };
 
 // Sets every parent link in the tree. add() links what it stores; this is

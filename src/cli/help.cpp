@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "cli/options.h"
-#include "text/value_text.h"
 
 namespace cli {
 namespace {
@@ -38,23 +37,6 @@ std::string optionColumn(const Option& option) {
   return column;
 }
 
-std::string defaultNote(const Option& option) {
-  if (hasZeroDefault(option)) return "";
-  switch (option.type) {
-    case OptionType::Text:
-      return " (default " + gantrix::quoted(option.defaultValue) + ")";
-    case OptionType::TextList:
-      return " (default [" + option.defaultValue + "])";
-    default:
-      return " (default " + option.defaultValue + ")";
-  }
-}
-
-bool hasAvailableChildren(const Command& command) {
-  return std::any_of(command.children().begin(), command.children().end(),
-                     [](const std::unique_ptr<Command>& child) { return child->available(); });
-}
-
 // The local options of the help page: the root also lists --version, which
 // only exists when the root itself runs.
 std::vector<Option> pageLocalOptions(const Command& command) {
@@ -66,7 +48,7 @@ std::vector<Option> pageLocalOptions(const Command& command) {
 std::string usageSection(const Command& command) {
   std::string section = "Usage:";
   if (command.runnable()) section += "\n  " + useLine(command);
-  if (hasAvailableChildren(command)) section += "\n  " + command.path() + " [command]";
+  if (command.hasAvailableChildren()) section += "\n  " + command.path() + " [command]";
   return section;
 }
 
@@ -121,12 +103,12 @@ std::string helpText(const Command& command) {
   if (!trimmedRight(description).empty()) sections.push_back(description);
   sections.push_back(usageSection(command));
   if (!command.example.empty()) sections.push_back("Examples:\n" + command.example);
-  if (hasAvailableChildren(command)) sections.push_back(commandsSection(command));
+  if (command.hasAvailableChildren()) sections.push_back(commandsSection(command));
   std::vector<Option> local = pageLocalOptions(command);
   if (anyVisible(local)) sections.push_back("Flags:\n" + optionLines(local));
   std::vector<Option> inherited = inheritedOptions(command);
   if (anyVisible(inherited)) sections.push_back("Global Flags:\n" + optionLines(inherited));
-  if (hasAvailableChildren(command)) {
+  if (command.hasAvailableChildren()) {
     sections.push_back("Use \"" + command.path() +
                        " [command] --help\" for more information about a command.");
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "text/value_text.h"
+
 namespace cli {
 namespace {
 
@@ -58,6 +60,18 @@ bool hasZeroDefault(const Option& option) {
       return value.empty() || value == "0";
     default:
       return value.empty();
+  }
+}
+
+std::string defaultNote(const Option& option) {
+  if (hasZeroDefault(option)) return "";
+  switch (option.type) {
+    case OptionType::Text:
+      return " (default " + gantrix::quoted(option.defaultValue) + ")";
+    case OptionType::TextList:
+      return " (default [" + option.defaultValue + "])";
+    default:
+      return " (default " + option.defaultValue + ")";
   }
 }
 

@@ -20,6 +20,10 @@ bool takesValue(const Option& option);
 // The default is the zero value of its type, so help does not show it.
 bool hasZeroDefault(const Option& option);
 
+// What help adds after an option's text when the default is not the zero
+// value: (default "x") for text, (default x) otherwise; "" for a zero default.
+std::string defaultNote(const Option& option);
+
 // How parser messages name an option: "-x, --name" or "--name".
 std::string displayName(const Option& option);
 

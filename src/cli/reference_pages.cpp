@@ -36,9 +36,9 @@ std::string seeAlsoSection(const Command& command) {
   return section + "\n";
 }
 
-void collectPages(const Command& command, std::vector<ReferencePage>& pages) {
-  for (const Command* child : childrenWithPages(command)) collectPages(*child, pages);
-  pages.push_back({pageFileName(command), referencePage(command)});
+void collectPageCommands(const Command& command, std::vector<const Command*>& commands) {
+  for (const Command* child : childrenWithPages(command)) collectPageCommands(*child, commands);
+  commands.push_back(&command);
 }
 
 }  // namespace
@@ -63,9 +63,17 @@ std::string referencePage(const Command& command) {
   return page + seeAlsoSection(command);
 }
 
+std::vector<const Command*> commandsWithPages(const Command& root) {
+  std::vector<const Command*> commands;
+  if (hasReferencePage(root)) collectPageCommands(root, commands);
+  return commands;
+}
+
 std::vector<ReferencePage> referencePages(const Command& root) {
   std::vector<ReferencePage> pages;
-  if (hasReferencePage(root)) collectPages(root, pages);
+  for (const Command* command : commandsWithPages(root)) {
+    pages.push_back({pageFileName(*command), referencePage(*command)});
+  }
   return pages;
 }
 

@@ -10,7 +10,7 @@
 namespace cli {
 
 struct ReferencePage {
-  std::string fileName;  // "gantrix_media_add.md"
+  std::string fileName;  // "gantrix_media_add.md", "gantrix-media-add.1"
   std::string text;
 };
 
@@ -25,9 +25,11 @@ std::string pageFileName(const Command& command);
 // examples, options, inherited options, SEE ALSO; no footer and no date.
 std::string referencePage(const Command& command);
 
-// The pages of the command and everything below it that has one, depth
-// first, children (by name) before their parent, so the root's page comes
-// last.
+// The command and everything below it that has a page, depth first,
+// children (by name) before their parent, so the root comes last.
+std::vector<const Command*> commandsWithPages(const Command& root);
+
+// The Markdown pages of commandsWithPages(root), in that order.
 std::vector<ReferencePage> referencePages(const Command& root);
 
 }  // namespace cli

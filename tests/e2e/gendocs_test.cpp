@@ -260,5 +260,59 @@ TEST_F(GendocsTest, DirectoryThatCannotBeCreated) {
   EXPECT_EQ(result.err, "Error: cannot create blocker/ref: Not a directory\n");
 }
 
+// The manual pages: one per Markdown page, dated by SOURCE_DATE_EPOCH, and
+// each one read by groff (as man shows it) and by mandoc's linter without a
+// single complaint.
+TEST_F(GendocsTest, ManPagesOnePerCommandThatRenderCleanly) {
+  RunResult result = runGantrix({"gendocs", "--format", "man", "--dir", "man"},
+                                {.env = {{"SOURCE_DATE_EPOCH", "1798761600"}}, .cwd = dir.path()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "Wrote command reference to man\n");
+  std::set<std::string> expected;
+  for (std::string name : fileNames(generate())) {
+    std::replace(name.begin(), name.end(), '_', '-');
+    expected.insert(name.substr(0, name.size() - 3) + ".1");
+  }
+  EXPECT_EQ(fileNames(dir.path() / "man"), expected);
+  EXPECT_TRUE(page(dir.path() / "man" / "gantrix-media-add.1")
+                  .starts_with(".TH \"GANTRIX-MEDIA-ADD\" 1 \"2027-01-01\" "
+                               "\"gantrix 0.1.9\" \"User Commands\"\n.ad l\n.nh\n.SH NAME\n"
+                               "gantrix\\-media\\-add \\- Add 1\\-10 gallery images\n"));
+
+  // Every message of either tool names its page, so any output fails.
+  const std::string script =
+      "for page in man/*.1; do\n"
+      "  groff -ww -z -man -Tutf8 \"$page\" 2>&1\n"
+      "  if command -v mandoc >/dev/null; then mandoc -T lint -W warning \"$page\" 2>&1; fi\n"
+      "done\n";
+  RunResult lint = runProgram("/bin/sh", {"-c", script}, {.cwd = dir.path()});
+  EXPECT_EQ(lint.exitCode, 0);
+  EXPECT_EQ(lint.out, "");
+}
+
+TEST_F(GendocsTest, ManPageRefusals) {
+  struct Case {
+    std::vector<std::string> args;
+    Environment env;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"gendocs", "--format", "html"},
+       {},
+       "Error: unknown --format \"html\": use markdown or man\n"},
+      {{"gendocs", "--format", "man"},
+       {{"SOURCE_DATE_EPOCH", "yesterday"}},
+       "Error: SOURCE_DATE_EPOCH is \"yesterday\"; it must be a whole number of seconds since "
+       "1970\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult result = runGantrix(c.args, {.env = c.env, .cwd = dir.path()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, c.err);
+    // Refused before anything is written.
+    EXPECT_FALSE(fs::exists(dir.path() / "docs"));
+  }
+}
+
 }  // namespace
 }  // namespace gantrix::e2e
