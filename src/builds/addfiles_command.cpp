@@ -215,7 +215,7 @@ void runAddfiles(Context& context) {
     throw usageError(fmt::format("{} has spec {}; gantrix addfiles needs spec: addfiles", assetPath,
                                  quoted(config.spec)));
   if (config.filesAsset) applyOptions(context.options(), *config.filesAsset);
-  net::Client client = deployClient(context);
+  net::Client client = deployClient(context, UploadService::used);
   processFiles(context, client, config);
 }
 

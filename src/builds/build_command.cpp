@@ -162,7 +162,8 @@ void runBuild(Context& context) {
     throw usageError(fmt::format("{} has spec {}; gantrix build needs spec: build", assetPath,
                                  quoted(config.spec)));
   if (config.buildAsset) applyOptions(context.options(), assetPath, *config.buildAsset);
-  net::Client client = deployClient(context);
+  bool symbols = config.buildAsset && !config.buildAsset->symbols.empty();
+  net::Client client = deployClient(context, symbols ? UploadService::used : UploadService::unused);
   processBuild(context, client, config);
 }
 

@@ -17,7 +17,7 @@ std::string valueTextOf(const Json& data, std::string_view key) {
 }
 
 void publish(Context& context) {
-  net::Client client = deployClient(context);
+  net::Client client = deployClient(context, UploadService::used);
   runLobbyPublish(context, client, context.options().text("dir"), context.options().text("type"));
 }
 

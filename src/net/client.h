@@ -106,4 +106,9 @@ using gantrix::scrubSecrets;
 // The URL with user information and query removed, or "(invalid URL)".
 std::string redactURL(std::string_view url);
 
+// A URL the user gave, as messages show it: trimmed of white space, then as
+// redactURL gives it; text that is no URL is shown as written but for what
+// looks like user information (up to an "@") or a query (from a "?").
+std::string shownURL(std::string_view url);
+
 }  // namespace gantrix::net

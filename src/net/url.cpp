@@ -10,6 +10,7 @@
 
 #include "net/client.h"
 #include "net/url.h"
+#include "text/trim.h"
 
 namespace gantrix::net {
 namespace {
@@ -92,6 +93,18 @@ std::string redactURL(std::string_view url) {
   std::string fragment = part(h, CURLUPART_FRAGMENT);
   if (!fragment.empty()) out += "#" + fragment;
   return out;
+}
+
+std::string shownURL(std::string_view url) {
+  std::string text(trimSpace(url));
+  if (std::holds_alternative<URLParts>(parseURL(text))) return redactURL(text);
+  size_t query = text.find('?');
+  if (query != std::string::npos) text.erase(query, text.find('#', query) - query);
+  size_t slashes = text.find("//");
+  size_t authority = slashes == std::string::npos ? 0 : slashes + 2;
+  size_t at = text.rfind('@', text.find('#'));
+  if (at != std::string::npos && at >= authority) text.erase(authority, at + 1 - authority);
+  return text;
 }
 
 }  // namespace gantrix::net

@@ -42,7 +42,7 @@ std::string resolveSecret(Context& context) {
 }
 
 void checkServiceURL(std::string_view url) {
-  std::string shown = net::redactURL(url);
+  std::string shown = net::shownURL(url);
   auto parsed = net::parseURL(trimSpace(url));
   const auto* parts = std::get_if<net::URLParts>(&parsed);
   if (parts == nullptr) throw usageError(fmt::format("service URL {} is not a valid URL", shown));
@@ -70,16 +70,17 @@ void checkCAFile(const std::string& path) {
     throw usageError(fmt::format("the CA file {} holds no PEM certificate", path));
 }
 
-void warnAboutUploadURL(std::ostream& err, std::string_view apiURL, std::string_view uploadURL) {
+void warnAboutUploadURL(std::ostream& err, std::string_view apiURL, std::string_view uploadURL,
+                        const std::vector<std::string>& secrets) {
   if (trimSpace(apiURL) == kDefaultAPIURL || trimSpace(uploadURL) != kDefaultUploadURL) return;
   err << fmt::format(
              "Warning: the API URL is {} but the upload URL is the default; build files still go "
              "to {}. Set KORVANE_UPLOAD_URL (or --upload) as well.\n",
-             net::redactURL(apiURL), kDefaultUploadURL)
+             scrubSecrets(net::shownURL(apiURL), secrets), kDefaultUploadURL)
       << std::flush;
 }
 
-net::Client deployClient(Context& context) {
+net::Client deployClient(Context& context, UploadService uploads) {
   std::string access(trimSpace(context.settings().get("access")));
   // The secret is resolved first so standard input is consumed and the
   // --secret warning shows even when the token turns out to be missing.
@@ -102,7 +103,8 @@ net::Client deployClient(Context& context) {
   }
   std::string caFile = context.settings().get("ca-file");
   if (!caFile.empty()) checkCAFile(caFile);
-  warnAboutUploadURL(context.err(), apiURL, uploadURL);
+  if (uploads == UploadService::used)
+    warnAboutUploadURL(context.err(), apiURL, uploadURL, {secret, access});
   net::Client client(apiURL, std::move(access), std::move(secret));
   client.setUploadURL(uploadURL);
   if (!caFile.empty()) client.setCAFile(caFile);

@@ -31,7 +31,7 @@ void previewSymbols(Context& context, net::Client& client, const std::string& bu
 void runSymbols(Context& context) {
   std::string buildID = context.options().text("build-id");
   // Credentials first: a missing key is reported before the uid or the path.
-  net::Client client = deployClient(context);
+  net::Client client = deployClient(context, UploadService::used);
   if (context.dryRun()) return previewSymbols(context, client, buildID, context.args().at(0));
   Json data = uploadSymbols(client, context.progress(), buildID, context.args().at(0),
                             context.retryPause(), context.liveLine());

@@ -1,6 +1,6 @@
 // How runs treat the store's requests: Retry-After is honoured, --verbose
 // traces each exchange without the key, and a moved API URL without a moved
-// upload URL is warned about.
+// upload URL is warned about by the commands that upload, without the key.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -63,27 +63,57 @@ TEST_F(ServiceRunTest, VerboseTracesEachExchangeWithoutTheKey) {
   EXPECT_THAT(run({"builds", "list"}).err, Not(HasSubstr("HTTP GET")));
 }
 
-TEST_F(ServiceRunTest, MovedAPIURLWithDefaultUploadURLIsWarnedOnce) {
-  const std::string warning =
-      "Warning: the API URL is " + store.url() +
-      " but the upload URL is the default; build files still go to "
-      "https://upload.korvane.games/api/v1. Set KORVANE_UPLOAD_URL (or --upload) as well.\n";
+TEST_F(ServiceRunTest, MovedAPIURLIsWarnedAboutOnlyByCommandsThatUpload) {
+  auto warning = [](const std::string& url) {
+    return "Warning: the API URL is " + url +
+           " but the upload URL is the default; build files still go to "
+           "https://upload.korvane.games/api/v1. Set KORVANE_UPLOAD_URL (or --upload) as well.\n";
+  };
+  dir.write("game.bin", "the game");
+  dir.write("game.sym", moduleFile("game"));
+  dir.write("pack/a.lua", "hello");
+  dir.write("addfiles.yml",
+            "version: v1\nspec: addfiles\nasset:\n  type: game\n  version: 1.0.0\n  os: linux\n"
+            "  arch: x86_64\n  channel: stable\n  files:\n    - file: game.bin\n");
+  const std::string build =
+      "version: v1\nspec: build\nasset:\n  title: Night Run\n  type: game\n  description: A game\n"
+      "  version: 1.0.0\n  os: linux\n";
+  dir.write("build.yml", build);
+  dir.write("build-symbols.yml", build + "  symbols: game.sym\n");
   Environment apiOnly = store.env();
   apiOnly.erase("KORVANE_UPLOAD_URL");
   struct Case {
-    std::string name;
-    Environment env;
-    std::string err;
+    std::vector<std::string> args;  // the uploading ones as dry runs: nothing leaves loopback
+    bool warns;
   };
   const Case cases[] = {
-      {"api only", apiOnly, warning},
-      {"both", store.env(), ""},
+      {{"info"}, false},
+      {{"builds", "list"}, false},
+      {{"media", "list"}, false},
+      {{"build", "--asset", "build.yml", "--dry-run"}, false},
+      {{"build", "--asset", "build-symbols.yml", "--dry-run"}, true},
+      {{"build", "--asset", "build.yml", "--symbols", "game.sym", "--dry-run"}, true},
+      {{"addfiles", "--asset", "addfiles.yml", "--dry-run"}, true},
+      {{"symbols", "--build-id", kBuild, "game.sym", "--dry-run"}, true},
+      {{"lobby", "publish", "--dir", "pack", "--dry-run"}, true},
   };
   for (const Case& c : cases) {
-    RunResult result = run({"info", "--json"}, c.env);
-    EXPECT_EQ(result.exitCode, 0) << c.name;
-    EXPECT_EQ(result.err, c.err) << c.name;
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    RunResult result = run(c.args, apiOnly);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, c.warns ? warning(store.url()) : "");
+    // With both URLs set, nobody warns.
+    EXPECT_THAT(run(c.args).err, Not(HasSubstr("Warning:")));
   }
+
+  // The URL as errors show it: trimmed and without the key.
+  Environment keyInPath = apiOnly;
+  keyInPath["KORVANE_API_URL"] =
+      " " + store.origin() + "/api/" + store.secretKey() + "/" + store.accessToken() + "\t";
+  RunResult result = run({"symbols", "--build-id", kBuild, "game.sym", "--dry-run"}, keyInPath);
+  EXPECT_EQ(result.exitCode, 2) << result.err;  // the emulator knows no such path
+  std::string firstLine = result.err.substr(0, result.err.find('\n') + 1);
+  EXPECT_EQ(firstLine, warning(store.origin() + "/api/[redacted]/[redacted]"));
 }
 
 }  // namespace
