@@ -22,6 +22,12 @@ Error Error::wrapped(std::string_view prefix) const {
   return outer;
 }
 
+Error Error::lasting() const {
+  Error marked = *this;
+  marked.lasting_ = true;
+  return marked;
+}
+
 Error usageError(std::string message) {
   return Error(ErrorKind::Usage, std::move(message));
 }

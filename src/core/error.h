@@ -55,10 +55,17 @@ class Error : public std::exception {
   // becomes prefix + text while the kind and the service details stay.
   Error wrapped(std::string_view prefix) const;
 
+  // A failure that repeating the request would only meet again (a
+  // certificate that does not verify, a redirect loop): never retried.
+  bool isLasting() const { return lasting_; }
+  // The same error, marked as lasting.
+  Error lasting() const;
+
  private:
   ErrorKind kind_;
   std::string text_;
   ServiceFailure service_;
+  bool lasting_ = false;
 };
 
 Error usageError(std::string message);

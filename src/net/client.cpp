@@ -155,7 +155,8 @@ struct Client::Impl {
     if (reply.failedWhileReading) {
       return networkError(scrubSecrets("reading the response: " + *reply.failure, secrets));
     }
-    return networkFailure(method, url, *reply.failure);
+    Error failure = networkFailure(method, url, *reply.failure);
+    return reply.lasting ? failure.lasting() : failure;
   }
 
   // One request and the redirects it leads to. `neverReached` tells, after a
@@ -245,7 +246,8 @@ Json Client::sendJSON(std::string_view method, std::string_view target, const Js
   bool neverReached = false;
   auto attempt = [&] { return impl_->sendChain(method, url, source, headers, neverReached); };
   RetryTest retryable;  // the usual test
-  if (!isIdempotent(method)) retryable = [&neverReached](const Error&) { return neverReached; };
+  if (!isIdempotent(method))
+    retryable = [&neverReached](const Error& error) { return neverReached && shouldRetry(error); };
   // A path may hold anything, the key included; the label is shown.
   std::string label = scrubSecrets(fmt::format("{} {}", method, redactURL(url)), impl_->secrets);
   return withRetry(*impl_->progress, label, attempt, impl_->pause, retryable);
@@ -295,16 +297,18 @@ Json Client::Impl::sendChain(std::string_view method, std::string_view url, Body
              << std::flush;
     neverReached = reply.neverReached;
     if (reply.failure) throw transportFailure(method, exchange.url, reply);
-    if (reply.tooLarge) throw apiError(reply.status, 0, "response is larger than 8 MB");
+    // The same request would bring the same reply; retrying cannot shrink it.
+    if (reply.tooLarge) throw apiError(reply.status, 0, "response is larger than 8 MB").lasting();
     if (reply.location.empty()) return replyDataOf(reply, secrets);
 
     std::variant<URLParts, std::string> target = parseURL(reply.location);
     if (const auto* complaint = std::get_if<std::string>(&target)) {
-      throw networkFailure(method, exchange.url, "invalid redirect location: " + *complaint);
+      throw networkFailure(method, exchange.url, "invalid redirect location: " + *complaint)
+          .lasting();
     }
     const URLParts& next = std::get<URLParts>(target);
     if (auto refusal = refuseRedirect(sent, first, next)) {
-      throw networkFailure(method, exchange.url, *refusal);
+      throw networkFailure(method, exchange.url, *refusal).lasting();  // a loop loops again
     }
     RedirectStep step = redirectStep(reply.status, exchange.method);
     if (!step.keepBody) exchange.body = nullptr;

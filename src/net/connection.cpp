@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -41,6 +43,46 @@ std::string headerValue(std::string_view line) {
 bool beforeConnecting(CURLcode code) {
   return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
          code == CURLE_COULDNT_RESOLVE_PROXY;
+}
+
+bool mentions(std::string_view text, std::initializer_list<std::string_view> phrases) {
+  return std::any_of(phrases.begin(), phrases.end(),
+                     [text](std::string_view phrase) { return text.find(phrase) != text.npos; });
+}
+
+// Failures that no repeat of the request can cure: the server's certificate
+// does not verify, the two ends share no TLS version (plain http on an https
+// port reads as "wrong version number"), the proxy setting cannot be used.
+// A handshake cut short by a reset or a closed connection shares the code of
+// a mismatch, so the library's words decide there.
+bool lastingFailure(CURLcode code, std::string_view text) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+      return true;
+    case CURLE_SSL_CONNECT_ERROR:
+      return mentions(text, {"wrong version number", "unsupported protocol", "protocol version",
+                             "no protocols available", "certificate verify failed", "unknown ca",
+                             "bad certificate", "certificate expired", "certificate revoked",
+                             "SEC_E_UNTRUSTED_ROOT", "SEC_E_CERT_EXPIRED", "SEC_E_WRONG_PRINCIPAL",
+                             "SEC_E_UNSUPPORTED_FUNCTION", "SEC_E_ALGORITHM_MISMATCH", "CERT_E_"});
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      return mentions(text, {"Unsupported proxy syntax", "Unsupported proxy scheme"});
+    default:
+      return false;
+  }
 }
 
 // The redirects the client follows; their bodies are never read.
@@ -366,6 +408,7 @@ Reply Connection::perform(const Exchange& exchange) {
     reply.failure = t.abortReason ? *t.abortReason : failureText(t, code, handle_->errors);
     reply.failedWhileReading = t.headersDone && !t.abortReason;
     reply.neverReached = !t.connected && beforeConnecting(code);
+    reply.lasting = !t.abortReason && lastingFailure(code, *reply.failure);
   }
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   return reply;

@@ -31,6 +31,9 @@ struct Reply {
   // The failure came before a connection existed (refused, name not
   // resolved): the server cannot have seen the request.
   bool neverReached = false;
+  // The failure is the certificate, the TLS versions or the proxy setting, not
+  // the moment: the same request would meet it again.
+  bool lasting = false;
   std::string retryAfter;  // the final reply's Retry-After value, if any
   std::string requestID;   // the final reply's X-Request-Id value, if any
   int64_t bytesSent = 0;   // of the request body

@@ -78,6 +78,7 @@ Error apiError(int status, int64_t code, std::string message, Json data) {
 }
 
 bool shouldRetry(const Error& error) {
+  if (error.isLasting()) return false;
   if (error.isNetwork()) return true;
   if (error.isService()) {
     int status = error.service().status;

@@ -19,7 +19,7 @@ std::optional<std::string_view> errorHint(int64_t code);
 Error apiError(int status, int64_t code, std::string message, Json data = nullptr);
 
 // Worth another attempt: a network error, or a service error with status 429
-// or at least 500.
+// or at least 500, unless the failure is a lasting one.
 bool shouldRetry(const Error& error);
 
 // The text up to the first newline: keeps the hint line out of one-line messages.

@@ -142,8 +142,9 @@ TEST_F(EnvelopeTest, EndlessRedirectsStopAfterTen) {
   RunResult result = info();
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_NE(result.err.find("stopped after 10 redirects"), std::string::npos) << result.err;
-  // Ten requests per attempt, and the read is attempted five times.
-  EXPECT_EQ(store.requests().size(), 50u);
+  // Ten requests, and no second attempt: the loop would only loop again.
+  EXPECT_EQ(store.requests().size(), 10u);
+  EXPECT_EQ(result.err.find("retrying"), std::string::npos) << result.err;
 }
 
 TEST_F(EnvelopeTest, RequestsCarryTheStandardHeaders) {
