@@ -17,18 +17,6 @@
 
 namespace {
 
-gantrix::Error asError(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const gantrix::Error& error) {
-    return error;
-  } catch (const std::exception& error) {
-    return gantrix::plainError(error.what());
-  } catch (...) {
-    return gantrix::plainError("unknown failure");
-  }
-}
-
 int report(const gantrix::Error& error, bool json) {
   if (json) {
     try {
@@ -63,7 +51,7 @@ int main(int argc, char** argv) {
   cli::Outcome outcome = cli::execute(root, args, {std::cin, std::cout, std::cerr});
   std::cout.flush();
   bool json = outcome.options.has("json") && outcome.options.boolean("json");
-  int code = outcome.error ? report(asError(outcome.error), json) : 0;
+  int code = outcome.error ? report(gantrix::errorOf(outcome.error), json) : 0;
   // A closed pipe (| head -1) or a full disk took what the run wrote; say so
   // where it can still be read, and never end such a run as a success.
   if (!std::cout.flush()) {

@@ -1,5 +1,6 @@
 #include "core/error.h"
 
+#include <new>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,22 @@ Error plainError(std::string message) {
 
 Error networkError(std::string_view cause) {
   return Error(ErrorKind::Network, "network error: " + std::string(cause));
+}
+
+Error errorOf(const std::exception& failure) {
+  if (const auto* error = dynamic_cast<const Error*>(&failure)) return *error;
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return plainError("out of memory");
+  return plainError(failure.what());
+}
+
+Error errorOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return errorOf(error);
+  } catch (...) {
+    return plainError("unknown failure");
+  }
 }
 
 int exitCode(const Error& error) {

@@ -73,6 +73,12 @@ Error plainError(std::string message);
 // "network error: " + cause. The cause must already be free of secrets.
 Error networkError(std::string_view cause);
 
+// An exception as the one error type: an Error as it is, an allocation
+// failure as "out of memory" (not the library's "std::bad_alloc"), any other
+// std::exception as a plain error with its text.
+Error errorOf(const std::exception& failure);
+Error errorOf(const std::exception_ptr& failure);
+
 // 0 for success, else 1, 2 or 3 by kind; see ErrorKind.
 int exitCode(const Error& error);
 

@@ -31,6 +31,22 @@ constexpr std::string_view kCoreTag = "tag:yaml.org,2002:";
 // style costs its indentation on every line.
 constexpr int64_t kAliasBudget = int64_t{4} << 20;
 
+// What one document may decode to, in memory: every value made (those the
+// text writes, the copies aliases make and the copy each anchor keeps for
+// the aliases to come, so anchors nested in anchors cost their depth over
+// again), counted as its node and its text. Bounded in proportion to the
+// text, beyond a floor that no real manifest reaches: a manifest decodes to
+// a few times its text, while a text of tiny values or nested anchors would
+// take gigabytes.
+constexpr int64_t kDecodedFloor = int64_t{16} << 20;
+constexpr int64_t kDecodedPerTextByte = 32;
+
+// The parser holds every token of a line until the line ends, some 150 bytes
+// for a one-byte value, so one long line of a flow list takes what the
+// decoded limit above would refuse before a single value arrives. A
+// manifest's longest lines are texts, escaped, of some kilobytes.
+constexpr size_t kMaxLineBytes = size_t{256} << 10;
+
 // Real manifests nest a handful of levels. The limit keeps the indentation
 // of a written value, and every walk over it, in proportion to its text.
 constexpr size_t kMaxNesting = 64;
@@ -40,6 +56,14 @@ constexpr int64_t kIndentWidth = 4;
 // A text may be written with escapes: at most 4 bytes for each byte of it.
 constexpr int64_t kEscapeGrowth = 4;
 constexpr int64_t kNodeCost = 32;
+
+// The memory a value takes, as the decoded budget counts it.
+int64_t footprintOf(const YAMLValue& value) {
+  int64_t bytes = static_cast<int64_t>(sizeof(YAMLValue) + value.text.size());
+  for (const YAMLValue& item : value.items) bytes += footprintOf(item);
+  for (const auto& [key, member] : value.members) bytes += footprintOf(key) + footprintOf(member);
+  return bytes;
+}
 
 int lineOf(const YAML::Mark& mark) {
   return mark.is_null() ? 0 : mark.line + 1;
@@ -101,8 +125,9 @@ std::string keyIdentity(const YAMLValue& key) {
 
 class TreeBuilder : public YAML::EventHandler {
  public:
-  explicit TreeBuilder(std::string_view source)
-      : where_(source.empty() ? std::string() : " in " + std::string(source)) {}
+  TreeBuilder(std::string_view text, std::string_view source)
+      : decoded_(std::max(kDecodedFloor, kDecodedPerTextByte * static_cast<int64_t>(text.size()))),
+        where_(source.empty() ? std::string() : " in " + std::string(source)) {}
 
   YAMLValue take() { return std::move(root_); }
 
@@ -110,6 +135,7 @@ class TreeBuilder : public YAML::EventHandler {
   void OnDocumentEnd() override {}
 
   void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+    spend(sizeof(YAMLValue), lineOf(mark));
     place(YAMLValue{.line = lineOf(mark)}, anchor);
   }
 
@@ -120,6 +146,7 @@ class TreeBuilder : public YAML::EventHandler {
     if (stack_.size() + extent.height > kMaxNesting) tooDeep(lineOf(mark));
     budget_ -= extent.written;
     if (budget_ < 0) throw yamlError(lineOf(mark), "aliases expand to too much data" + where_);
+    spendCopy(footprintOf(found->second), lineOf(mark));
     YAMLValue copy = found->second;
     copy.line = lineOf(mark);
     place(std::move(copy), 0);
@@ -127,6 +154,7 @@ class TreeBuilder : public YAML::EventHandler {
 
   void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
                 const std::string& value) override {
+    spend(static_cast<int64_t>(sizeof(YAMLValue) + value.size()), lineOf(mark));
     place(taggedScalar(tag, value, lineOf(mark)), anchor);
   }
 
@@ -157,6 +185,7 @@ class TreeBuilder : public YAML::EventHandler {
 
   void open(YAMLValue value, YAML::anchor_t anchor) {
     if (stack_.size() >= kMaxNesting) tooDeep(value.line);
+    spend(sizeof(YAMLValue), value.line);
     stack_.push_back({.value = std::move(value), .anchor = anchor});
   }
 
@@ -166,8 +195,20 @@ class TreeBuilder : public YAML::EventHandler {
     place(std::move(frame.value), frame.anchor);
   }
 
+  void spend(int64_t bytes, int line) {
+    decoded_ -= bytes;
+    if (decoded_ < 0) throw yamlError(line, "the document decodes to too much data" + where_);
+  }
+  void spendCopy(int64_t bytes, int line) {
+    decoded_ -= bytes;
+    if (decoded_ < 0) throw yamlError(line, "anchors and aliases expand to too much data" + where_);
+  }
+
   void place(YAMLValue value, YAML::anchor_t anchor) {
-    if (anchor != 0) anchors_[anchor] = value;
+    if (anchor != 0) {
+      spendCopy(footprintOf(value), value.line);
+      anchors_[anchor] = value;
+    }
     if (stack_.empty()) {
       root_ = std::move(value);
       return;
@@ -197,19 +238,36 @@ class TreeBuilder : public YAML::EventHandler {
   YAMLValue root_;
   std::map<YAML::anchor_t, YAMLValue> anchors_;
   int64_t budget_ = kAliasBudget;
+  int64_t decoded_;    // what values may still take
   std::string where_;  // " in <source>" for the messages of the limits
 };
+
+// Refuses a line longer than kMaxLineBytes, naming it.
+void checkLineLengths(std::string_view text, std::string_view source) {
+  int line = 1;
+  for (size_t start = 0; start < text.size(); ++line) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    if (end - start > kMaxLineBytes)
+      throw yamlError(line, "the line is longer than " +
+                                sizeText(static_cast<int64_t>(kMaxLineBytes)) +
+                                (source.empty() ? std::string() : " in " + std::string(source)));
+    start = end + 1;
+  }
+}
 
 }  // namespace
 
 YAMLValue readYAML(std::string_view text, std::string_view source) {
+  // Here too, so that both readers refuse the same texts.
+  checkLineLengths(text, source);
   if (std::optional<YAMLValue> plain = readBlockYAML(text)) return std::move(*plain);
   return readYAMLByParser(text, source);
 }
 
 YAMLValue readYAMLByParser(std::string_view text, std::string_view source) {
+  checkLineLengths(text, source);
   std::istringstream input{std::string(text)};
-  TreeBuilder builder(source);
+  TreeBuilder builder(text, source);
   try {
     YAML::Parser parser(input);
     parser.HandleNextDocument(builder);

@@ -13,7 +13,10 @@ namespace gantrix {
 // (!!str, !!int, ...) are honoured and other tags read as texts. Aliases are
 // expanded. Throws a yamlError naming the line for malformed text, duplicate
 // keys, collections used as keys, collections nested more than 64 levels
-// deep and aliases whose copies would take more than 4 MB to write out.
+// deep, aliases whose copies would take more than 4 MB to write out, and a
+// document whose values (anchors' and aliases' copies included) would take
+// more memory than 32 times its text (16 MB at least), and lines longer
+// than 256 KB.
 // `source`, when given, names the file in the messages of those two limits.
 YAMLValue readYAML(std::string_view text, std::string_view source = {});
 

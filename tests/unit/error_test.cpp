@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <new>
+#include <stdexcept>
+
 #include "core/error.h"
 #include "net/service_error.h"
 
@@ -20,6 +24,18 @@ TEST(ErrorTest, ExitCodeFollowsKindThroughWrapping) {
       {networkError("refused").wrapped("symbols: "), 3},
   };
   for (const Case& c : cases) EXPECT_EQ(exitCode(c.error), c.want) << c.error.text();
+}
+
+// Whatever a library throws reaches the user as the one error type, an
+// allocation failure with words rather than "std::bad_alloc".
+TEST(ErrorTest, ForeignExceptionsBecomeErrors) {
+  EXPECT_EQ(errorOf(std::bad_alloc()).text(), "out of memory");
+  EXPECT_EQ(errorOf(std::make_exception_ptr(std::bad_alloc())).text(), "out of memory");
+  EXPECT_EQ(errorOf(std::runtime_error("odd")).text(), "odd");
+  EXPECT_EQ(errorOf(std::make_exception_ptr(42)).text(), "unknown failure");
+  Error usage = errorOf(std::make_exception_ptr(usageError("mine")));
+  EXPECT_TRUE(usage.isUsage());
+  EXPECT_EQ(usage.text(), "mine");
 }
 
 TEST(ErrorTest, ServiceErrorText) {

@@ -265,12 +265,44 @@ std::string nestedAliases(int depth, int aliases) {
   return text;
 }
 
+// `lines` lines of `perLine` small numbers each, for a flow list.
+std::string numberLines(int perLine, int lines) {
+  std::string line;
+  for (int i = 0; i < perLine; ++i) line += "1,";
+  std::string text;
+  for (int i = 0; i < lines; ++i) text += line + "\n";
+  return text;
+}
+
+// `depth` nested sequences, each anchored, around a flow list of `lines`
+// lines of 32 small numbers.
+std::string nestedAnchors(int depth, int lines) {
+  std::string text = std::string(kBuildHead) + kMinimalBuild + "    anchor: &a0\n";
+  std::string indent = "        ";
+  for (int level = 1; level < depth; ++level, indent += "  ")
+    text += indent + "- &a" + std::to_string(level) + "\n";
+  return text + indent + "- k: [\n" + numberLines(32, lines) + indent + "  ]\n";
+}
+
+// A flow list of small numbers under a key the asset does not name.
+std::string tinyValues(int perLine, int lines) {
+  return std::string(kBuildHead) + kMinimalBuild + "    extra: [\n" + numberLines(perLine, lines) +
+         "      ]\n";
+}
+
 TEST_F(ManifestParseTest, HostileNestingAndAliasesAreRefusedNamingTheFile) {
   const std::pair<std::string, std::string> cases[] = {
       {nestedAliases(490, 526), "collections nest more than 64 levels deep in "},
       {nestedAliases(100, 0), "collections nest more than 64 levels deep in "},
       // Within the nesting limit, but every copy is indented on each line.
       {nestedAliases(55, 3000), "aliases expand to too much data in "},
+      // No alias at all: each of the nested anchors keeps a copy of all
+      // inside it (values of some 10 MB, each anchor another 10 MB).
+      {nestedAnchors(60, 3200), "anchors and aliases expand to too much data in "},
+      // Tiny values, many of them: what the text decodes to is bounded too.
+      {tinyValues(32, 20000), "the document decodes to too much data in "},
+      // The parser keeps a whole line's tokens: one line may be only so long.
+      {tinyValues(150000, 1), "the line is longer than 256.0 KB in "},
   };
   for (const auto& [text, want] : cases) {
     std::string path = file(text);
