@@ -31,7 +31,7 @@ class FormHandler final : public MultipartHandler {
       target_->file.seek(target_->offset);
       return;
     }
-    form_.file = gantrix::TempFile::create("devstore-upload-*.part");
+    form_.file = gantrix::TempFile::createNamed("devstore-upload-*.part");
     sha_ = std::make_unique<Sha256>();
   }
 

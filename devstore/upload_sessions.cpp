@@ -44,7 +44,7 @@ std::optional<std::string> UploadSessions::open(const UploadTarget& target) {
     sessions_.erase(same);
   } else {
     if (sessions_.size() >= maxOpen_) return std::nullopt;
-    session->data = gantrix::TempFile::create("devstore-session-*.part");
+    session->data = gantrix::TempFile::createNamed("devstore-session-*.part");
   }
   std::string id = newUID();
   sessions_[id] = {std::move(session), now};

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "archive/pack_pipeline.h"
+#include "archive/steady_input.h"
 #include "archive/zip_names.h"
 #include "archive/zip_writer.h"
 #include "core/error.h"
@@ -31,6 +32,10 @@ auto step(std::string_view phrase, Step&& run) -> decltype(run()) {
 
 std::string copyPhrase(const std::string& path) {
   return fmt::format("failed to copy file {} to zip", path);
+}
+
+std::string writePhrase(const std::string& archiveName) {
+  return fmt::format("cannot write to {}", archiveName);
 }
 
 unsigned deflateThreads(const ZipOptions& options) {
@@ -61,41 +66,51 @@ void packFile(PackPipeline& pipeline, size_t index, const std::string& path,
       step(fmt::format("failed to get file info for {}", path), [&] { return file.info(path); });
   EntryHeader header = step(fmt::format("failed to create zip header for {}", path),
                             [&] { return headerFor(name, info, options); });
+  SteadyInput input(file, info, path);
   step(copyPhrase(path), [&] {
-    pipeline.addEntry(index, header, [&file](char* buffer, size_t capacity) {
-      return file.read(buffer, capacity);
+    pipeline.addEntry(index, header, [&input](char* buffer, size_t capacity) {
+      return input.read(buffer, capacity);
     });
   });
+  FileInfo after =
+      step(fmt::format("failed to get file info for {}", path), [&] { return file.info(path); });
+  input.checkUnchanged(after);
 }
 
-// A stage's failure, named after the file whose data it was handling.
-// Every std::exception is taken here, not only Error: a stage hands over
-// whatever stopped its thread, an allocation failure in a deflater as much as
-// a failed write, and each one means this file could not be copied.
+// A stage's failure, named after the file whose data it was handling, or
+// after the archive's place when writing the archive failed (a full disk is
+// the archive's, not the input's). A usage error (the caller's size limit)
+// is passed on as it stands. Every std::exception is taken here, not only
+// Error: a stage hands over whatever stopped its thread, an allocation
+// failure in a deflater as much as a failed write.
 [[noreturn]] void reportStageFailure(const PackFailure& failure,
-                                     const std::vector<std::string>& files) {
-  std::string phrase = copyPhrase(files[failure.entry]);
+                                     const std::vector<std::string>& files,
+                                     const std::string& archiveName) {
+  std::string phrase =
+      failure.writing ? writePhrase(archiveName) : copyPhrase(files[failure.entry]);
   try {
     std::rethrow_exception(failure.cause);
   } catch (const Error& error) {
+    if (error.isUsage()) throw;
     failWith(phrase, error.text());
   } catch (const std::exception& error) {
-    failWith(phrase, error.what());
+    failWith(phrase, errorOf(error).text());
   }
 }
 
 ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& files,
-                        const std::vector<std::string>& names, const ZipOptions& options) {
+                        const std::vector<std::string>& names, const ZipOptions& options,
+                        const std::string& archiveName) {
   ZipFramer framer;
   framer.reserve(files.size());
-  PackPipeline pipeline(archive, framer, deflateThreads(options));
+  PackPipeline pipeline(archive, framer, deflateThreads(options), options.grown);
   // A file that fails still lets the blocks before it through: a stage
   // failure on one of those came first and is the one to report.
   std::exception_ptr readFailure;
   try {
     for (size_t i = 0; i < files.size(); ++i) packFile(pipeline, i, files[i], names[i], options);
   } catch (const PackFailure& failure) {
-    reportStageFailure(failure, files);
+    reportStageFailure(failure, files, archiveName);
   } catch (...) {
     readFailure = std::current_exception();
   }
@@ -103,10 +118,10 @@ ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& fil
   try {
     packed = pipeline.finish();
   } catch (const PackFailure& failure) {
-    reportStageFailure(failure, files);
+    reportStageFailure(failure, files, archiveName);
   }
   if (readFailure) std::rethrow_exception(readFailure);
-  return step("failed to finish the zip", [&] {
+  return step(writePhrase(archiveName), [&] {
     ArchiveOutput out(archive, std::move(packed.sha), packed.size);
     framer.centralDirectory(out.offset(), [&out](std::string_view bytes) { out.write(bytes); });
     std::string sha256 = out.finish();
@@ -119,11 +134,8 @@ ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& fil
 ZipSummary createZip(FileHandle& archive, const std::vector<std::string>& files,
                      const ZipOptions& options) {
   std::vector<std::string> names = zipEntryNames(files);
-  step("failed to create zip file", [&] {
-    archive.truncate(0);
-    archive.seek(0);
-  });
-  return writeArchive(archive, files, names, options);
+  return writeArchive(archive, files, names, options,
+                      options.archiveName.empty() ? "the archive" : options.archiveName);
 }
 
 ZipSummary createZip(const std::string& archivePath, const std::vector<std::string>& files,
@@ -131,7 +143,9 @@ ZipSummary createZip(const std::string& archivePath, const std::vector<std::stri
   std::vector<std::string> names = zipEntryNames(files);
   FileHandle archive =
       step("failed to create zip file", [&] { return FileHandle::createTruncate(archivePath); });
-  ZipSummary summary = writeArchive(archive, files, names, options);
+  ZipSummary summary =
+      writeArchive(archive, files, names, options,
+                   options.archiveName.empty() ? archivePath : options.archiveName);
   step("failed to finish the zip", [&] { archive.close(); });
   return summary;
 }

@@ -31,8 +31,12 @@ unsigned deflateThreadsFor(unsigned cores) {
   return std::clamp(cores, 1u, kMaxDeflateThreads);
 }
 
-PackPipeline::PackPipeline(FileHandle& archive, ZipFramer& framer, unsigned deflateThreads)
-    : archive_(archive), framer_(framer), ring_(std::max(1u, deflateThreads) + kExtraSlots) {
+PackPipeline::PackPipeline(FileHandle& archive, ZipFramer& framer, unsigned deflateThreads,
+                           std::function<void(uint64_t)> grown)
+    : archive_(archive),
+      framer_(framer),
+      grown_(std::move(grown)),
+      ring_(std::max(1u, deflateThreads) + kExtraSlots) {
   const unsigned workers = std::max(1u, deflateThreads);
   for (size_t i = 0; i < workers + kExtraSlots; ++i) blocks_.push_back(std::make_unique<Block>());
   try {
@@ -148,11 +152,11 @@ PackResult PackPipeline::finish() {
 }
 
 // The earliest block's failure wins, as it would one block at a time.
-void PackPipeline::fail(uint64_t number, size_t entry) {
+void PackPipeline::fail(uint64_t number, size_t entry, bool writing) {
   {
     std::lock_guard lock(failureMutex_);
     if (!failure_ || number < failedBlock_) {
-      failure_ = PackFailure{.entry = entry, .cause = std::current_exception()};
+      failure_ = PackFailure{.entry = entry, .cause = std::current_exception(), .writing = writing};
       failedBlock_ = number;
     }
   }
@@ -220,16 +224,20 @@ void PackPipeline::frame(Block& block) {
 
 void PackPipeline::writeLoop() {
   std::optional<uint64_t> number;
+  bool writing = false;
   try {
     while ((number = ring_.nextToWrite())) {
       Block& block = *blocks_[ring_.slotOf(*number)];
       frame(block);
       ring_.framed();
+      writing = true;
       archive_.writeAll(block.out);
+      writing = false;
+      if (grown_) grown_(offset_);
       ring_.written();
     }
   } catch (...) {
-    fail(number.value_or(0), number ? blocks_[ring_.slotOf(*number)]->entry : 0);
+    fail(number.value_or(0), number ? blocks_[ring_.slotOf(*number)]->entry : 0, writing);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,7 @@ namespace gantrix {
 struct PackFailure {
   size_t entry = 0;
   std::exception_ptr cause;
+  bool writing = false;  // writing the archive failed, not reading or deflating
 };
 
 // The bytes written so far and their running checksum.
@@ -47,8 +49,11 @@ unsigned deflateThreadsFor(unsigned cores);
 class PackPipeline {
  public:
   // Writes at the file's current position; `framer` frames the entries and
-  // afterwards holds their records for the central directory.
-  PackPipeline(FileHandle& archive, ZipFramer& framer, unsigned deflateThreads);
+  // afterwards holds their records for the central directory. `grown`, when
+  // set, is called on the writer thread with the bytes written after each
+  // write; what it throws fails the packing like a failed write.
+  PackPipeline(FileHandle& archive, ZipFramer& framer, unsigned deflateThreads,
+               std::function<void(uint64_t)> grown = {});
   // Stops the stages and waits for them.
   ~PackPipeline();
   PackPipeline(const PackPipeline&) = delete;
@@ -94,11 +99,12 @@ class PackPipeline {
   void writeLoop();
   void hashLoop();
   void frame(Block& block);
-  void fail(uint64_t number, size_t entry);
+  void fail(uint64_t number, size_t entry, bool writing = false);
   void join();
 
   FileHandle& archive_;
   ZipFramer& framer_;
+  std::function<void(uint64_t)> grown_;
   std::vector<std::unique_ptr<Block>> blocks_;
   BlockRing ring_;
   std::vector<std::thread> threads_;

@@ -60,7 +60,7 @@ bool skipUnchanged(Context& context) {
 }
 
 BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsset& asset,
-                          const std::optional<Json>& found, const std::string& archivePath,
+                          const std::optional<Json>& found, TempFile& archive,
                           const ZipSummary& summary) {
   std::ostream& progress = context.progress();
   Json build = platformBuild(client, asset, found, progress);
@@ -77,7 +77,8 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
     progress << "Uploading file...\n";
     SendMeter meter(context.liveLine(), client, "uploading");
     Json reply = net::uploadBuildFile(client, progress,
-                                      {.path = archivePath,
+                                      {.path = archive.path(),
+                                       .file = &archive.file(),
                                        .size = summary.size,
                                        .checksum = summary.sha256,
                                        .buildID = buildID,
@@ -190,7 +191,7 @@ void sendFiles(Context& context, net::Client& client, const FilesAsset& asset,
                const std::optional<Json>& found, PackedFiles& packed) {
   std::ostream& progress = context.progress();
   BuildResult result =
-      uploadArchive(context, client, asset, found, packed.archive->path(), packed.summary);
+      uploadArchive(context, client, asset, found, *packed.archive, packed.summary);
   packed.archive->remove();  // before the symbols: a build archive can take gigabytes
   const bool verify = context.options().boolean("verify");
   if (verify) verifyUpload(context, client, asset, result.buildID, result.checksum);

@@ -7,6 +7,7 @@
 #include "builds/archive_watch.h"
 #include "core/error.h"
 #include "run/source_date.h"
+#include "store/limits.h"
 #include "text/value_text.h"
 
 namespace gantrix {
@@ -25,17 +26,27 @@ TempFile createArchiveFile() {
 
 ZipSummary packBuildFiles(TempFile& archive, const std::vector<std::string>& files,
                           LiveLine* live) {
-  ZipOptions options{.latestTime = sourceDateEpoch()};
+  ZipOptions options{
+      .latestTime = sourceDateEpoch(),
+      // Packing stops once the limit is passed, not gigabytes later.
+      .grown =
+          [](uint64_t size) {
+            if (size > static_cast<uint64_t>(kMaxBuildFileSize))
+              throw usageError(
+                  fmt::format("the zipped files are more than {}; a build file can be at most 5 GB",
+                              sizeText(static_cast<int64_t>(size))));
+          },
+      .archiveName = "the temporary directory " + archive.directory()};
   ZipSummary summary;
   try {
     TransferMeter meter(live, "zipping and checksumming", live ? inputBytes(files) : 0);
     ArchiveWatch watch(archive.file(), meter);
     summary = createZip(archive.file(), files, options);
   } catch (const Error& error) {
+    if (error.isUsage()) throw;
     throw usageError("failed to create zip: " + error.text());
   }
-  archive.closeFile();
-  if (summary.size > kMaxBuildArchiveSize)
+  if (summary.size > kMaxBuildFileSize)
     throw usageError(fmt::format("the zipped files are {}; a build file can be at most 5 GB",
                                  sizeText(summary.size)));
   return summary;

@@ -27,10 +27,10 @@ class PackSink {
     if (buffer_.size() >= kWriteBuffer) flush();
   }
 
-  // Writes what is left and closes the file; gives the archive's checksum.
+  // Writes what is left; gives the archive's checksum. The file stays open:
+  // the upload reads it through this handle.
   std::string finish() {
     flush();
-    guarded([this] { temp_.file().close(); });
     return sum_.hexDigest();
   }
 
@@ -45,7 +45,8 @@ class PackSink {
     try {
       operation();
     } catch (const Error& error) {
-      throw plainError(fmt::format("write {}: {}", temp_.path(), error.text()));
+      throw plainError(fmt::format("cannot write to the temporary directory {}: {}",
+                                   temp_.directory(), error.text()));
     }
   }
 
@@ -73,7 +74,7 @@ void runLobbyPublish(Context& context, net::Client& client, const std::string& d
   Json data = client.postMultipart(
       client.filesURL("/tool/lobby/publish"),
       {{.name = "checksum", .value = checksum}, {.name = "lobby_type", .value = lobbyType}},
-      {{.field = "file", .path = temp.path()}});
+      {{.field = "file", .path = temp.path(), .source = &temp.file()}});
   if (context.json()) {
     Json result = Json::object();
     result["checksum"] = checksum;

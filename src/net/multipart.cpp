@@ -76,16 +76,19 @@ MultipartBody multipartBody(const std::vector<FormField>& fields,
     writeFieldPart(framing, body.boundary_, first, field);
     first = false;
   }
+  body.opened_.reserve(files.size());  // files_ points into it: no reallocation
   for (const FormFile& part : files) {
-    FileHandle file;
-    try {
-      file = FileHandle::openRead(part.path);
-    } catch (const Error& error) {
-      throw usageError(fmt::format("cannot open {}: {}", part.path, error.text()));
+    FileHandle* file = part.source;
+    if (file == nullptr) {
+      try {
+        file = &body.opened_.emplace_back(FileHandle::openRead(part.path));
+      } catch (const Error& error) {
+        throw usageError(fmt::format("cannot open {}: {}", part.path, error.text()));
+      }
     }
     if (part.offset < 0)
       throw plainError(fmt::format("negative offset {} for {}", part.offset, part.path));
-    int64_t length = sectionLength(part, file);
+    int64_t length = sectionLength(part, *file);
     writeFileHeader(framing, body.boundary_, first, part,
                     part.name.empty() ? baseName(part.path) : part.name);
     first = false;
@@ -94,7 +97,7 @@ MultipartBody multipartBody(const std::vector<FormField>& fields,
                             .path = part.path,
                             .offset = part.offset,
                             .length = length});
-    body.files_.push_back(std::move(file));
+    body.files_.push_back(file);
   }
   framing += fmt::format("\r\n--{}--\r\n", body.boundary_);
   body.pieces_.push_back({.bytes = std::move(framing)});
@@ -133,7 +136,7 @@ size_t MultipartBody::readPiece(const Piece& piece, char* buffer, size_t capacit
     throw plainError(fmt::format("reading {}: the file was already closed", piece.path));
   size_t n;
   try {
-    n = files_[piece.file].readAt(buffer, wanted, piece.offset + position_);
+    n = files_[piece.file]->readAt(buffer, wanted, piece.offset + position_);
   } catch (const Error& error) {
     throw plainError(fmt::format("reading {}: {}", piece.path, error.text()));
   }

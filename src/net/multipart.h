@@ -20,17 +20,21 @@ struct FormField {
 
 // One file part of the form: `Length` bytes of `Path` from `Offset`, sent
 // under `Name` (the last element of `Path` when empty). A negative `Length`
-// means "to the end of the file", measured when the body is built.
+// means "to the end of the file", measured when the body is built. With a
+// `Source`, the bytes come from that open file (read by position, so its
+// own position does not matter) and `Path` only names it.
 struct FormFile {
   std::string field;
   std::string path;
+  FileHandle* source = nullptr;  // borrowed: it must outlive the body
   std::string name;
   int64_t offset = 0;
   int64_t length = -1;
 };
 
 // A built body: the framing pieces and the open files they refer to. The
-// files stay open until cleanup() or destruction, whichever comes first.
+// files it opened stay open until cleanup() or destruction, whichever comes
+// first; after cleanup() it reads from no file, a borrowed one included.
 class MultipartBody final : public BodySource {
  public:
   int64_t size() const override { return total_; }
@@ -43,7 +47,10 @@ class MultipartBody final : public BodySource {
   std::string contentType() const;
   const std::string& boundary() const { return boundary_; }
   // Closes every file the body opened; reading afterwards fails.
-  void cleanup() { files_.clear(); }
+  void cleanup() {
+    files_.clear();
+    opened_.clear();
+  }
 
  private:
   friend MultipartBody multipartBody(const std::vector<FormField>&, const std::vector<FormFile>&);
@@ -59,7 +66,8 @@ class MultipartBody final : public BodySource {
   size_t readPiece(const Piece& piece, char* buffer, size_t capacity);
 
   std::string boundary_;
-  std::vector<FileHandle> files_;
+  std::vector<FileHandle*> files_;  // those opened_, and those borrowed
+  std::vector<FileHandle> opened_;
   std::vector<Piece> pieces_;
   int64_t total_ = 0;
   size_t current_ = 0;    // piece being read

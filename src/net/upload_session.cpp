@@ -55,7 +55,11 @@ class ServiceChunks final : public ChunkService {
 
   Json sendChunk(const std::string& sessionID, int64_t position, int64_t length) override {
     FileProgress whole(client_, position, length, file_.size);
-    FormFile chunk{.field = "file", .path = file_.path, .offset = position, .length = length};
+    FormFile chunk{.field = "file",
+                   .path = file_.path,
+                   .source = file_.file,
+                   .offset = position,
+                   .length = length};
     return client_.postMultipart(client_.filesURL("/tool/upload/files"), {}, {chunk},
                                  {{"X-Upload-Session-ID", sessionID},
                                   {"Content-Range", contentRange(position, length, file_.size)}});
@@ -88,7 +92,10 @@ Json uploadBuildFile(Client& client, std::ostream& progress, const BuildFileUplo
   std::vector<FormField> fields = singleUploadFields(file);
   Json reply = withRetry(
       progress, "upload",
-      [&] { return client.postMultipart(url, fields, {{.field = "file", .path = file.path}}); },
+      [&] {
+        return client.postMultipart(url, fields,
+                                    {{.field = "file", .path = file.path, .source = file.file}});
+      },
       pause);
   checkCompleted(reply);
   return reply;

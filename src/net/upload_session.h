@@ -11,16 +11,20 @@
 #include "net/chunk_loop.h"
 #include "net/client.h"
 #include "net/retry.h"
+#include "store/limits.h"
+#include "sys/file_handle.h"
 #include "text/json.h"
 
 namespace gantrix::net {
 
 inline constexpr int64_t kSingleUploadLimit = int64_t{64} << 20;
-inline constexpr int64_t kMaxBuildFileSize = int64_t{5} << 30;  // "5 GB"
 
 // The file and what the service files it under.
 struct BuildFileUpload {
-  std::string path;
+  std::string path;  // its name is the one sent; opened only when `file` is null
+  // The file already open, read by position and never reopened (a
+  // temporary archive that has no name on disk).
+  FileHandle* file = nullptr;
   int64_t size = 0;
   std::string checksum;  // SHA-256, lower-case hex
   std::string buildID;

@@ -120,15 +120,17 @@ SymbolUpload zipSymbolDir(const std::string& dir) {
   checkSymbolCounts(dir, found);
   SymbolUpload upload{.count = static_cast<int>(found.paths.size()),
                       .archive = TempFile::create("gantrix-symbols-*.zip")};
-  ZipOptions options{.latestTime = sourceDateEpoch()};
+  ZipOptions options{.latestTime = sourceDateEpoch(),
+                     .archiveName = "the temporary directory " + upload.archive.directory()};
   ZipSummary summary;
   try {
-    // Written through the handle opened at creation: the path is never reopened.
+    // Written through the handle opened at creation, which stays open for
+    // the upload: the path is never reopened.
     summary = createZip(upload.archive.file(), found.paths, options);
   } catch (const Error& error) {
+    if (error.isUsage()) throw;
     throw usageError(fmt::format("cannot zip {}: {}", dir, error.text()));
   }
-  upload.archive.closeFile();
   if (summary.size > kMaxSymbolUploadSize)
     throw usageError(fmt::format("the zipped symbols are {}; a symbols upload can be at most 1 GB",
                                  sizeText(summary.size)));

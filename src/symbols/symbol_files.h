@@ -26,6 +26,9 @@ struct SymbolUpload {
   std::string checksum;  // its SHA-256 when already known (a packed directory)
   TempFile archive;      // the temporary archive of a directory; empty otherwise
 
+  // The temporary archive's open handle, which the upload reads (it may have
+  // no name on disk); null for a file the user gave, which is opened by path.
+  FileHandle* openArchive() { return archive.file().isOpen() ? &archive.file() : nullptr; }
   // Removes the temporary archive, if any; does nothing the second time.
   void cleanup() { archive.remove(); }
 };

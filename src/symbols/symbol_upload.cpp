@@ -42,8 +42,10 @@ Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view
            << std::flush;
 
   const std::vector<net::FormField> fields = {{"build_id", uid}, {"checksum", checksum}};
-  const std::vector<net::FormFile> files = {
-      {.field = "file", .path = upload.path, .name = uploadName(upload.path)}};
+  const std::vector<net::FormFile> files = {{.field = "file",
+                                             .path = upload.path,
+                                             .source = upload.openArchive(),
+                                             .name = uploadName(upload.path)}};
   const std::string url = client.filesURL("/tool/upload/symbols");
   SendMeter meter(live, client, "uploading");
   Json data = net::withRetry(

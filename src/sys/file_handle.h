@@ -21,6 +21,9 @@ struct FileInfo {
   int64_t size = 0;
   uint32_t mode = 0;     // type and permission bits, as stat's st_mode
   int64_t modified = 0;  // seconds since the Unix epoch
+  // The part of a second beyond `modified`, in nanoseconds, to the system's
+  // own resolution: two writes within one second still tell apart.
+  int32_t modifiedNanoseconds = 0;
   bool regular = false;
   bool directory = false;
 };

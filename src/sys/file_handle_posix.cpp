@@ -19,7 +19,8 @@ namespace {
 FileInfo infoOf(const struct stat& st) {
   return {.size = static_cast<int64_t>(st.st_size),
           .mode = static_cast<uint32_t>(st.st_mode),
-          .modified = static_cast<int64_t>(st.st_mtime),
+          .modified = static_cast<int64_t>(st.st_mtim.tv_sec),
+          .modifiedNanoseconds = static_cast<int32_t>(st.st_mtim.tv_nsec),
           .regular = S_ISREG(st.st_mode),
           .directory = S_ISDIR(st.st_mode)};
 }

@@ -20,12 +20,20 @@ HANDLE handleOf(NativeHandle handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
+// FILETIME counts 100 ns ticks since 1601-01-01.
+constexpr int64_t kTicksPerSecond = 10'000'000;
+
+int64_t ticksOf(FILETIME time) {
+  return static_cast<int64_t>(uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
+}
+
 int64_t unixSeconds(FILETIME time) {
-  // FILETIME counts 100 ns ticks since 1601-01-01.
-  constexpr int64_t kTicksPerSecond = 10'000'000;
   constexpr int64_t kEpochDifference = 11'644'473'600;
-  int64_t ticks = static_cast<int64_t>(uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
-  return ticks / kTicksPerSecond - kEpochDifference;
+  return ticksOf(time) / kTicksPerSecond - kEpochDifference;
+}
+
+int32_t nanosecondsOf(FILETIME time) {
+  return static_cast<int32_t>(ticksOf(time) % kTicksPerSecond * 100);
 }
 
 // Two questions to the open handle, which Windows answers from what it holds
@@ -43,6 +51,7 @@ FileInfo infoOf(HANDLE handle, std::string_view name) {
   return {.size = static_cast<int64_t>(standard.EndOfFile.QuadPart),
           .mode = windows::fileMode(directory, readOnly, name),
           .modified = unixSeconds(written),
+          .modifiedNanoseconds = nanosecondsOf(written),
           .regular = !directory && (basic.FileAttributes & FILE_ATTRIBUTE_DEVICE) == 0,
           .directory = directory};
 }

@@ -44,8 +44,9 @@ void installHandler(int signal) {
 void installInterruptCleanup() {
   static std::once_flag once;
   std::call_once(once, [] {
-    installHandler(SIGINT);
-    installHandler(SIGTERM);
+    // A dropped ssh session (SIGHUP) and Ctrl-\ (SIGQUIT) end a run as
+    // surely as Ctrl-C does.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) installHandler(signal);
   });
 }
 
@@ -56,7 +57,18 @@ std::string temporaryDirectory() {
 
 namespace temp_system {
 
-std::optional<FileHandle> createNew(const std::string& path) {
+std::optional<FileHandle> createUnnamed(const std::string& dir) {
+  // O_EXCL: the file can never be given a name later (linkat).
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) return FileHandle(fd);
+  // The kernel (EISDIR) or the file system (EOPNOTSUPP) cannot: a named file
+  // will do.
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+  throw plainError(systemMessage(errno));
+}
+
+// POSIX has no delete-on-close; an unnamed file is the way to it.
+std::optional<FileHandle> createNew(const std::string& path, bool) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) return FileHandle(fd);
   if (errno == EEXIST) return std::nullopt;

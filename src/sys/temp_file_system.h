@@ -9,10 +9,17 @@
 
 namespace gantrix::temp_system {
 
+// Creates a file without a name in `dir`, readable by its owner only, gone
+// with its last handle: nullopt where the system or the file system cannot
+// make one. Any other failure throws a plain Error with the system's message.
+std::optional<FileHandle> createUnnamed(const std::string& dir);
+
 // Creates `path` for reading and writing, readable by its owner only, never
-// by opening a file that exists: nullopt when the name is taken. Any other
-// failure throws a plain Error with the system's message.
-std::optional<FileHandle> createNew(const std::string& path);
+// by opening a file that exists: nullopt when the name is taken. With
+// `deleteOnClose`, where the system can, the file is deleted when its last
+// handle closes. Any other failure throws a plain Error with the system's
+// message.
+std::optional<FileHandle> createNew(const std::string& path, bool deleteOnClose);
 
 // Deletes the file; a failure is ignored (the file may be gone already).
 void deleteFile(const std::string& path) noexcept;

@@ -49,12 +49,20 @@ std::string temporaryDirectory() {
 
 namespace temp_system {
 
+// Windows has no file without a name; delete-on-close comes nearest.
+std::optional<FileHandle> createUnnamed(const std::string&) {
+  return std::nullopt;
+}
+
 // CREATE_NEW never opens a name that exists; the directory's inherited
-// access list keeps the file to its owner, as mode 0600 does.
-std::optional<FileHandle> createNew(const std::string& path) {
+// access list keeps the file to its owner, as mode 0600 does. Deleted on
+// close, the file goes when its last handle closes, which a killed process's
+// handles also do, so it never outlives the run.
+std::optional<FileHandle> createNew(const std::string& path, bool deleteOnClose) {
+  DWORD flags = FILE_ATTRIBUTE_TEMPORARY | (deleteOnClose ? FILE_FLAG_DELETE_ON_CLOSE : 0);
   HANDLE handle = CreateFileW(systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+                              CREATE_NEW, flags, nullptr);
   if (handle != INVALID_HANDLE_VALUE) return FileHandle(reinterpret_cast<NativeHandle>(handle));
   DWORD error = GetLastError();
   if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;

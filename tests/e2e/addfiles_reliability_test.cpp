@@ -225,7 +225,7 @@ TEST_F(AddfilesReliabilityTest, InterruptedUploadLeavesNoArchive) {
     while (requestsTo(kFilesPath).size() < 2 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(requestsTo(kFilesPath).size(), 2u) << "the second chunk never started";
-    EXPECT_FALSE(fs::is_empty(tmp.path())) << "the archive should exist during the upload";
+    EXPECT_EQ(temporaryFilesOf(pid, tmp.path()), 1) << "the archive should exist during the upload";
     kill(pid, signal);
     int status = reapChild(pid);
     EXPECT_TRUE(endedByInterrupt(status, signal)) << status;

@@ -242,7 +242,7 @@ TEST_F(SymbolsTest, InterruptedUploadLeavesNoArchive) {
   while (uploads().empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_FALSE(uploads().empty()) << "the upload never started";
-  EXPECT_FALSE(fs::is_empty(tmp.path())) << "the archive should exist during the upload";
+  EXPECT_EQ(temporaryFilesOf(pid, tmp.path()), 1) << "the archive should exist during the upload";
   kill(pid, cleanStopSignal());
   int status = reapChild(pid);
   EXPECT_TRUE(endedByInterrupt(status, cleanStopSignal())) << status;

@@ -216,13 +216,17 @@ TEST_F(SymbolFilesTest, DirectoryIsPackedUnderShortNames) {
   SymbolUpload upload = prepareSymbols(dir / "syms");
   EXPECT_EQ(upload.count, 2);
   EXPECT_EQ(fs::path(upload.path).parent_path(), dir.path() / "tmp");
-  EXPECT_EQ(upload.size, static_cast<int64_t>(fs::file_size(upload.path)));
-  EXPECT_EQ(upload.checksum, calculateSHA256(upload.path));
-  auto listing =
-      testing_support::runCommand("unzip -Z1 " + testing_support::shellQuote(upload.path));
+  // The archive has no name on disk: it is read through the handle the
+  // upload will use.
+  EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
+  ASSERT_NE(upload.openArchive(), nullptr);
+  std::string archive = testing_support::descriptorPath(upload.openArchive()->native());
+  EXPECT_EQ(upload.size, static_cast<int64_t>(fs::file_size(archive)));
+  EXPECT_EQ(upload.checksum, calculateSHA256(archive));
+  auto listing = testing_support::runCommand("unzip -Z1 " + testing_support::shellQuote(archive));
   EXPECT_EQ(listing.output, "a.sym\nb.sym\n");
   upload.cleanup();
-  EXPECT_FALSE(fs::exists(upload.path));
+  EXPECT_EQ(upload.openArchive(), nullptr);
 }
 
 TEST_F(SymbolFilesTest, DirectoryRefusals) {

@@ -20,11 +20,13 @@
 #include "archive/zip_writer.h"
 #include "core/error.h"
 #include "sys/sha256.h"
+#include "sys/temp_file.h"
 #include "zip_test_support.h"
 
 namespace gantrix {
 namespace {
 
+using testing_support::descriptorPath;
 using testing_support::incompressibleBytes;
 using testing_support::patternedBytes;
 using testing_support::runCommand;
@@ -235,26 +237,61 @@ TEST_F(ZipArchiveTest, RepeatedPacksOnMoreThreadsThanCoresAreIdentical) {
   }
 }
 
-// A failed write surfaces from the writer thread as a failure to copy the
-// file whose data it was writing.
-TEST_F(ZipArchiveTest, WriteFailureNamesTheFileBeingWritten) {
-  std::vector<std::string> files = {dir.write("w/first.txt", textBytes(300000, 7)),
-                                    dir.write("w/second.txt", "second")};
-  try {
-    createZip("/dev/full", files);
-    FAIL() << "no error";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.text(), "failed to copy file " + files[0] + " to zip: No space left on device");
+// A full disk is the archive's: a failed write names where the archive
+// goes, not the input whose data it was writing, whether it fails on the
+// writer thread (a large entry) or while finishing (a small one).
+TEST_F(ZipArchiveTest, WriteFailureNamesTheArchive) {
+  const std::vector<std::string> sets[] = {
+      {dir.write("w/first.txt", textBytes(3000000, 7)), dir.write("w/second.txt", "second")},
+      {dir.write("w/small.txt", "small")}};
+  for (const std::vector<std::string>& files : sets) {
+    try {
+      createZip("/dev/full", files);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.text(), "cannot write to /dev/full: No space left on device");
+    }
+    FileHandle full = FileHandle::createTruncate("/dev/full");
+    try {
+      createZip(full, files, {.archiveName = "the temporary directory /somewhere"});
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.text(),
+                "cannot write to the temporary directory /somewhere: No space left on device");
+    }
   }
 }
 
-TEST_F(ZipArchiveTest, WritesIntoAnOpenFileFromItsStart) {
+// A size limit stops the packing as soon as the archive passes it, not after
+// the last file; its usage error arrives as the caller wrote it.
+TEST_F(ZipArchiveTest, GrowthLimitStopsPackingEarly) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 8; ++i)
+    files.push_back(
+        dir.write("big/" + std::to_string(i) + ".bin", incompressibleBytes(4 << 20, i)));
+  TempFile temp = TempFile::create("limit-*.zip");
+  uint64_t largest = 0;
+  ZipOptions options{.grown = [&largest](uint64_t size) {
+    largest = size;
+    if (size > (uint64_t{6} << 20)) throw usageError("too big at " + std::to_string(size));
+  }};
+  try {
+    createZip(temp.file(), files, options);
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_TRUE(error.isUsage());
+    EXPECT_EQ(error.text(), "too big at " + std::to_string(largest));
+  }
+  // What was written stops within a few blocks of the limit, far below the
+  // 32 MiB that all files would make.
+  EXPECT_LT(temp.file().info().size, int64_t{16} << 20);
+}
+
+TEST_F(ZipArchiveTest, WritesIntoAnUnnamedTemporaryFile) {
   std::string file = dir.write("x/only.txt", "content");
-  std::string archive = dir.write("open.zip", std::string(100000, 'z'));  // stale bytes
-  FileHandle handle = FileHandle::createTruncate(archive);
-  handle.writeAll("junk", 4);
-  ZipSummary summary = createZip(handle, {file});
-  handle.close();
+  TempFile temp = TempFile::create("open-*.zip");
+  ZipSummary summary = createZip(temp.file(), {file});
+  std::string archive = descriptorPath(temp.file().native());
   EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(archive)), summary.size);
   EXPECT_EQ(readBack(archive)["entries"][0]["name"], "only.txt");
 }

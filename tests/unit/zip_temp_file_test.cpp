@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -43,30 +45,56 @@ class TempFileTest : public testing::Test {
   bool hadTMPDIR_ = false;
 };
 
-TEST_F(TempFileTest, NewPrivateFileRemovedByItsGuard) {
+// Files of this process open on `dir` that have no name there any more: the
+// unnamed temporary files (the system shows them as "#<inode> (deleted)").
+int unnamedFilesOpenIn(pid_t pid, const fs::path& dir) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code ignored;
+    fs::path target = fs::read_symlink(entry.path(), ignored);
+    if (target.parent_path() == dir && target.string().ends_with(" (deleted)")) ++count;
+  }
+  return count;
+}
+
+TEST_F(TempFileTest, UnnamedAndNamedPrivateFiles) {
   std::string path;
   {
     TempFile temp = TempFile::create("gantrix-symbols-*.zip");
     path = temp.path();
+    // The name it would carry, for the upload; nothing exists there.
     EXPECT_EQ(fs::path(path).parent_path(), dir_);
+    EXPECT_EQ(temp.directory(), dir_.string());
     EXPECT_TRUE(std::regex_match(fs::path(path).filename().string(),
                                  std::regex("gantrix-symbols-[0-9]+\\.zip")))
         << path;
+    EXPECT_FALSE(temp.named());
+    EXPECT_TRUE(empty());
     struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_EQ(fstat(static_cast<int>(temp.file().native()), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    TempFile other = TempFile::create("gantrix-symbols-*.zip");
-    EXPECT_NE(other.path(), path);
-    TempFile moved = std::move(other);
-    EXPECT_TRUE(fs::exists(moved.path()));
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(unnamedFilesOpenIn(getpid(), dir_), 1);
+    TempFile moved = std::move(temp);
+    EXPECT_EQ(unnamedFilesOpenIn(getpid(), dir_), 1);
+
+    TempFile named = TempFile::createNamed("devstore-*.part");
+    EXPECT_TRUE(named.named());
+    ASSERT_EQ(stat(named.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    TempFile other = TempFile::createNamed("devstore-*.part");
+    EXPECT_NE(other.path(), named.path());
+    TempFile movedNamed = std::move(other);
+    EXPECT_TRUE(fs::exists(movedNamed.path()));
   }
-  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(unnamedFilesOpenIn(getpid(), dir_), 0);
   EXPECT_TRUE(empty());
 }
 
 TEST_F(TempFileTest, GuardRemovesOnException) {
   try {
-    TempFile temp = TempFile::create("x-*.tmp");
+    TempFile temp = TempFile::createNamed("x-*.tmp");
     throw std::runtime_error("failure on the way");
   } catch (const std::runtime_error&) {
   }
@@ -84,18 +112,23 @@ TEST_F(TempFileTest, UnusableDirectoryIsAPlainError) {
   }
 }
 
-// A child process holds a temporary file when SIGTERM or SIGINT arrives: it
-// must die of that signal and leave nothing behind.
+// A child process holds an unnamed and a named temporary file when a signal
+// that ends it arrives: it must die of that signal and leave nothing behind.
+// A named file can only go by the cleanup, so SIGKILL gets just the unnamed
+// one, which goes with the process whatever ends it.
 TEST_F(TempFileTest, InterruptedRunRemovesItsFiles) {
-  for (int signal : {SIGTERM, SIGINT}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      struct rlimit noCore {};
+      setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT's default dumps core
       installInterruptCleanup();
-      TempFile first = TempFile::create("a-*.zip");
-      TempFile second = TempFile::create("b-*.zip");
+      TempFile unnamed = TempFile::create("a-*.zip");
+      TempFile named = signal == SIGKILL ? TempFile() : TempFile::createNamed("b-*.zip");
       char byte = 1;
       if (write(ready[1], &byte, 1) != 1) _exit(2);
       for (;;) pause();
@@ -104,13 +137,15 @@ TEST_F(TempFileTest, InterruptedRunRemovesItsFiles) {
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    EXPECT_FALSE(empty());
+    EXPECT_EQ(unnamedFilesOpenIn(child, dir_), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
+              signal == SIGKILL ? 0 : 1);
     kill(child, signal);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_TRUE(empty()) << "signal " << signal;
+    EXPECT_TRUE(empty());
   }
 }
 

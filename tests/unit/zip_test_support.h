@@ -109,6 +109,12 @@ inline CommandResult runCommand(const std::string& command) {
   return result;
 }
 
+// A path that opens the file behind a descriptor of this process, from this
+// process or another: the way to read a temporary file that has no name.
+inline std::string descriptorPath(intptr_t descriptor) {
+  return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(descriptor);
+}
+
 inline std::string shellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

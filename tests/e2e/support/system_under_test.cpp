@@ -6,6 +6,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -42,6 +44,20 @@ bool isEmptyOnceSettled(const std::filesystem::path& dir) {
   while (!std::filesystem::is_empty(dir) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return std::filesystem::is_empty(dir);
+}
+
+int temporaryFilesOf(pid_t pid, const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  auto entries = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  int count = static_cast<int>(entries);
+  if (testingWindowsBuild()) return count;  // Windows names every file it has
+  std::error_code ignored;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+    // An unnamed file shows as "<dir>/#<inode> (deleted)".
+    fs::path target = fs::read_symlink(fd.path(), ignored);
+    if (target.parent_path() == dir && target.string().ends_with(" (deleted)")) ++count;
+  }
+  return count;
 }
 
 }  // namespace gantrix::e2e

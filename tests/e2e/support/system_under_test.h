@@ -4,6 +4,8 @@
 // the path separator in what the program writes, and how a run is stopped.
 #pragma once
 
+#include <sys/types.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +33,11 @@ bool endedByInterrupt(int status, int signal);
 // process's handles before it counts as ended, Wine's server a moment after
 // the process is gone, so for the Windows build this waits a little.
 bool isEmptyOnceSettled(const std::filesystem::path& dir);
+
+// The temporary files a running gantrix holds in `dir`, counted, not named:
+// the entries there, and for the Linux build the files without a name that
+// the process `pid` has open on that directory (its unnamed archives).
+int temporaryFilesOf(pid_t pid, const std::filesystem::path& dir);
 
 }  // namespace gantrix::e2e
 

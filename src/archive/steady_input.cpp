@@ -1,0 +1,46 @@
+#include "archive/steady_input.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "core/error.h"
+#include "sys/environment.h"
+
+namespace gantrix {
+namespace {
+
+// GANTRIX_PACK_PAUSE_FIFO, a test knob: after the first read of each input
+// the packer opens that FIFO and reads it to its end, so a test can change
+// the file (or stop the run) at a moment it knows, not by timing.
+void pauseForTests() {
+  static const std::optional<std::string> fifo = environmentVariable("GANTRIX_PACK_PAUSE_FIFO");
+  if (!fifo || fifo->empty()) return;
+  std::ifstream pause(*fifo);
+  pause.ignore(std::numeric_limits<std::streamsize>::max());
+}
+
+}  // namespace
+
+SteadyInput::SteadyInput(FileHandle& file, const FileInfo& before, const std::string& path)
+    : file_(file), before_(before), path_(path) {}
+
+size_t SteadyInput::read(char* buffer, size_t capacity) {
+  const int64_t left = before_.size + 1 - read_;
+  if (left <= 0) return 0;
+  size_t n = file_.read(buffer, static_cast<size_t>(std::min<int64_t>(left, capacity)));
+  if (read_ == 0 && n > 0) pauseForTests();
+  read_ += static_cast<int64_t>(n);
+  return n;
+}
+
+void SteadyInput::checkUnchanged(const FileInfo& after) const {
+  if (read_ != before_.size || after.size != before_.size || after.modified != before_.modified ||
+      after.modifiedNanoseconds != before_.modifiedNanoseconds)
+    throw usageError(fmt::format("{} changed while it was being packed", path_));
+}
+
+}  // namespace gantrix
