@@ -97,19 +97,26 @@ struct Transfer {
   BodySource* body;
   int64_t bodySize;
   std::chrono::milliseconds headerTimeout;
+  std::chrono::seconds stallTime;
   int64_t bodySent = 0;
-  int status = 0;  // of the latest status line, interim replies included
+  int64_t headerBytes = 0;  // received, interim replies included
+  int status = 0;           // of the latest status line, interim replies included
   bool sawLocation = false;
   bool headersDone = false;  // the final reply's headers are in
   bool discardBody = false;
   bool connected = false;
+  bool stalled = false;  // aborted for moving too few bytes
   std::optional<Clock::time_point> sentAt = std::nullopt;
+  // Where the current stall window began, and the bytes moved by then.
+  std::optional<Clock::time_point> windowStart = std::nullopt;
+  int64_t windowBytes = 0;
   std::optional<std::string> abortReason = std::nullopt;
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   std::string_view line(data, size * count);
+  t.headerBytes += static_cast<int64_t>(line.size());
   if (line.starts_with("HTTP/")) {
     size_t space = line.find(' ');
     t.status = space == std::string_view::npos
@@ -186,16 +193,53 @@ int onConnected(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+// Below this rate for the stall time, a transfer is taken for dead: a
+// server that trickles its reply, or says nothing at all after accepting,
+// cannot hold a run for the two hours of the whole-request limit.
+constexpr int64_t kLowSpeedBytesPerSecond = 1024;
+
+// A request whose body is out waits for the store, which may be working on
+// what it received (a chunk checked, a file assembled): that wait has the
+// header time-out, not the stall limit.
+bool awaitingStore(const Transfer& t, curl_off_t uploaded) {
+  return t.bodySize > 0 && t.connected && !t.headersDone && uploaded >= t.bodySize;
+}
+
+int abortTransfer(Transfer& t, std::string reason) {
+  t.abortReason = std::move(reason);
+  return 1;
+}
+
+// libcurl's own low-speed limit would also cut the store's wait for a reply
+// to an upload short, so the rate is watched here, window by window.
+int checkStall(Transfer& t, Clock::time_point now, int64_t moved, bool waitingForStore) {
+  if (!t.connected || !t.windowStart || waitingForStore) {
+    t.windowStart = now;
+    t.windowBytes = moved;
+    return 0;
+  }
+  if (now - *t.windowStart < t.stallTime) return 0;
+  const int64_t seconds = t.stallTime.count();
+  if (moved - t.windowBytes < kLowSpeedBytesPerSecond * seconds) {
+    t.stalled = true;
+    return abortTransfer(t, fmt::format("Operation too slow. Less than {} bytes/sec transferred "
+                                        "the last {} seconds",
+                                        kLowSpeedBytesPerSecond, seconds));
+  }
+  t.windowStart = now;
+  t.windowBytes = moved;
+  return 0;
+}
+
 // The wait for the reply's headers starts once the request, body included,
 // is out; the whole-request limit alone would allow two hours of silence.
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
   auto& t = *static_cast<Transfer*>(user);
-  if (t.headersDone || !t.connected || uploaded < t.bodySize) return 0;
   Clock::time_point now = Clock::now();
-  if (!t.sentAt) t.sentAt = now;
-  if (now - *t.sentAt < t.headerTimeout) return 0;
-  t.abortReason = "timeout awaiting response headers";
-  return 1;
+  if (!t.headersDone && t.connected && uploaded >= t.bodySize && !t.sentAt) t.sentAt = now;
+  if (t.sentAt && !t.headersDone && now - *t.sentAt >= t.headerTimeout)
+    return abortTransfer(t, "timeout awaiting response headers");
+  return checkStall(t, now, downloaded + uploaded + t.headerBytes, awaitingStore(t, uploaded));
 }
 
 struct HeaderListDeleter {
@@ -284,15 +328,10 @@ std::string trimmedError(const char* errors, CURLcode code) {
   return text;
 }
 
-// Below this rate for the stall time, a transfer is taken for dead: a
-// server that trickles its reply, or says nothing at all after accepting,
-// cannot hold a run for the two hours of the whole-request limit.
-constexpr long kLowSpeedBytesPerSecond = 1024;
-
 // libcurl refuses a header line longer than this (CURL_MAX_HTTP_HEADER).
 constexpr std::string_view kHeaderLineLimit = "100 KB";
 
-void setTransportOptions(CURL* curl, char* errors, std::chrono::seconds stallTime) {
+void setTransportOptions(CURL* curl, char* errors) {
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -308,8 +347,6 @@ void setTransportOptions(CURL* curl, char* errors, std::chrono::seconds stallTim
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPIDLE, 30L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPINTVL, 30L);
   curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, 90L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallTime.count()));
 }
 
 // The transport's words for a failed exchange, where libcurl's own would
@@ -373,9 +410,10 @@ Reply Connection::perform(const Exchange& exchange) {
   Transfer t{.reply = reply,
              .body = exchange.body,
              .bodySize = exchange.body ? exchange.body->size() : 0,
-             .headerTimeout = headerTimeout_};
+             .headerTimeout = headerTimeout_,
+             .stallTime = stallTime_};
 
-  setTransportOptions(curl, handle_->errors, stallTime_);
+  setTransportOptions(curl, handle_->errors);
   // Explicitly no proxy, whatever the environment says: the request
   // carries the deploy key and is meant for this machine.
   if (loopbackTarget(exchange.url)) curl_easy_setopt(curl, CURLOPT_PROXY, "");
@@ -406,7 +444,7 @@ Reply Connection::perform(const Exchange& exchange) {
     if (!t.headersDone) reply.failure = "the connection closed before the reply's headers ended";
   } else if (!reply.tooLarge) {
     reply.failure = t.abortReason ? *t.abortReason : failureText(t, code, handle_->errors);
-    reply.failedWhileReading = t.headersDone && !t.abortReason;
+    reply.failedWhileReading = t.headersDone && (!t.abortReason || t.stalled);
     reply.neverReached = !t.connected && beforeConnecting(code);
     reply.lasting = !t.abortReason && lastingFailure(code, *reply.failure);
   }

@@ -56,7 +56,8 @@ class Connection {
   // How long the reply's headers may take once the request is sent.
   void setHeaderTimeout(std::chrono::milliseconds timeout) { headerTimeout_ = timeout; }
   // How long a transfer may stay below 1 KB/s (a silent or trickling
-  // server) before it fails; whole seconds, at least 1.
+  // server) before it fails; whole seconds, at least 1. The wait for the
+  // reply to a request whose body is out has the header time-out instead.
   void setStallTime(std::chrono::seconds time) {
     stallTime_ = std::max(time, std::chrono::seconds(1));
   }

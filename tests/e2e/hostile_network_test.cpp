@@ -8,6 +8,7 @@
 
 #include "e2e/support/harness.h"
 #include "e2e/support/hostile_server.h"
+#include "e2e/support/temp_dir.h"
 
 namespace gantrix::e2e {
 namespace {
@@ -102,6 +103,32 @@ TEST(HostileReplyTest, ObjectWithManyKeysDecodesInTime) {
   RunResult result = infoAgainst(server);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_THAT(result.out, HasSubstr("Many"));
+}
+
+// A store may work on a body it received (a chunk checked, a file assembled)
+// for longer than the stall limit: that wait has the reply time-out instead.
+TEST(HostileReplyTest, StoreWorkingOnAReceivedBodyOutlastsTheStallLimit) {
+  const std::string created =
+      httpReply(kOK, R"({"success":true,"data":{"build_id":"b-1","app_id":"main"}})");
+  HostileServer server([&created](Peer& peer, const std::string&) {
+    return peer.pause(2500ms) && peer.send(created);
+  });
+  TempDir dir;
+  dir.write("build.yml",
+            "version: v1\nspec: build\nasset:\n  title: Night Run\n  type: game\n"
+            "  description: A racing game\n  version: 1.2.0\n");
+  RunResult result = runGantrix({"build", "--asset", "build.yml"},
+                                {.env = {{"KORVANE_ACCESS_TOKEN", "tok_hostile"},
+                                         {"KORVANE_SECRET_KEY", "sec_hostile"},
+                                         {"KORVANE_API_URL", server.url()},
+                                         {"KORVANE_UPLOAD_URL", server.url()},
+                                         {"GANTRIX_RETRY_SCALE", "0.01"},
+                                         {"GANTRIX_STALL_SECONDS", "1"}},
+                                 .cwd = dir.path(),
+                                 .timeout = 60s});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("b-1"));
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 }  // namespace
