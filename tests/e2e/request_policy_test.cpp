@@ -98,7 +98,7 @@ TEST_F(ServiceRunTest, MovedAPIURLIsWarnedAboutOnlyByCommandsThatUpload) {
       {{"lobby", "publish", "--dir", "pack", "--dry-run"}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    SCOPED_TRACE(testing::PrintToString(c.args));
     RunResult result = run(c.args, apiOnly);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, c.warns ? warning(store.url()) : "");
