@@ -69,6 +69,10 @@ TEST_F(RetryPolicyTest, OnlyFailuresARepeatCanCureAreRetried) {
     bool retried;
     int exitCode;
     std::string failure;  // in the error
+    // Schannel waits out plain http on an https port (a time-out, which is
+    // retried) rather than naming the mismatch, and words its own reasons.
+    bool onWindows = true;
+    std::string windowsFailure = "";  // empty: `failure`
   };
   auto storeSaw = [this](const char* path) {
     return [this, path] { return store.requestsTo(path).size(); };
@@ -136,7 +140,8 @@ TEST_F(RetryPolicyTest, OnlyFailuresARepeatCanCureAreRetried) {
        0,
        false,
        3,
-       "wrong version number"},
+       "wrong version number",
+       false},
       {"upload over plain http on an https port",
        symbols,
        {{"KORVANE_UPLOAD_URL", "https://127.0.0.1:" + port + "/api/v1"}},
@@ -145,7 +150,8 @@ TEST_F(RetryPolicyTest, OnlyFailuresARepeatCanCureAreRetried) {
        0,
        false,
        3,
-       "wrong version number"},
+       "wrong version number",
+       false},
       {"certificate from another CA",
        info,
        {{"KORVANE_API_URL", front.url(ServerCertificate::otherCA)},
@@ -155,7 +161,9 @@ TEST_F(RetryPolicyTest, OnlyFailuresARepeatCanCureAreRetried) {
        0,
        false,
        3,
-       "unable to get local issuer certificate"},
+       "unable to get local issuer certificate",
+       true,
+       "CERT_TRUST_IS_PARTIAL_CHAIN"},
       // The proxy setting fails before any name is looked up or any
       // connection made, so the host below is never asked for.
       {"proxy URL that cannot be parsed",
@@ -171,6 +179,8 @@ TEST_F(RetryPolicyTest, OnlyFailuresARepeatCanCureAreRetried) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const bool windows = testingWindowsBuild();
+    if (windows && !c.onWindows) continue;
     store.clearFaults();
     store.clearRequests();
     if (c.fault) store.addFault(*c.fault);
@@ -179,7 +189,8 @@ TEST_F(RetryPolicyTest, OnlyFailuresARepeatCanCureAreRetried) {
     for (const auto& [name, value] : c.env) env[name] = value;
     RunResult result = runGantrix(c.args, {.env = env, .cwd = dir.path()});
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-    EXPECT_THAT(result.err, HasSubstr(c.failure));
+    EXPECT_THAT(result.err,
+                HasSubstr(windows && !c.windowsFailure.empty() ? c.windowsFailure : c.failure));
     EXPECT_EQ(retryLines(result), c.retried ? 4u : 0u) << result.out << result.err;
     if (c.served) EXPECT_EQ(c.served(), c.seen);
   }
