@@ -8,7 +8,10 @@
 #   zip -0     Info-ZIP `zip -q -r -0` (store only: the cost of copying bytes)
 #   pigz -1    `tar -cf - DIR | pigz -1 -p 2` (two-core Deflate)
 # on two synthetic builds (mixed, and one incompressible file), then the
-# client's peak memory for a multipart upload of the single-file build.
+# client's peak memory for a multipart upload of the single-file build. The
+# mixed build is also packed pinned to 1, 2, 3, 8 and 12 cores ($BENCH_CORES,
+# from CPU $BENCH_FIRST_CPU on) beside the floor that its single-core stage
+# times give and pigz -1 on the same cores.
 #
 # usage: bench/run_archive_bench.sh [BUILD_DIR] [SIZE]
 #   BUILD_DIR  a configured and built tree (default: build)
@@ -21,7 +24,7 @@ build=${1:-build}
 size=${2:-1G}
 work=${BENCH_DIR:-${TMPDIR:-/tmp}/gantrix-bench}
 mkdir -p "$work"
-for tool in synthetic_build pack_checksum upload_rss; do
+for tool in synthetic_build pack_checksum pack_floor upload_rss; do
   [ -x "$build/$tool" ] || { echo "missing $build/$tool; build the tree first" >&2; exit 1; }
 done
 
@@ -89,8 +92,55 @@ bench() {  # data directory
   rm -rf "$out"
 }
 
+median3() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Our pack + checksum pinned to N cores (taskset: the packer sizes its threads
+# by the affinity), against the floor max(SHA-256, work / N) from pack_floor's
+# single-core stage times, and pigz -1 on the same cores, all in this run.
+# Goals: at most 1.15x the floor on 1 to 3 cores, 1.3x from 8 on.
+core_series() {  # data directory
+  local dir=$1 out=$work/cores first=${BENCH_FIRST_CPU:-0}
+  rm -rf "$out" && mkdir -p "$out"
+  find "$dir" -type f -exec cat {} + >/dev/null
+  local stages=() line
+  for _ in 1 2 3; do
+    line=$(taskset -c "$first" "$build/pack_floor" "$out/floor.tmp" "$dir")
+    stages+=("$line")
+  done
+  # The run whose whole work is the median.
+  line=$(printf '%s\n' "${stages[@]}" | awk '{ split($5, w, "="); print w[2], $0 }' | sort -g |
+    sed -n 2p | cut -d' ' -f2-)
+  local sha_s work_s
+  sha_s=$(echo "$line" | sed -n 's/.*sha256=\([0-9.]*\).*/\1/p')
+  work_s=$(echo "$line" | sed -n 's/.*work=\([0-9.]*\).*/\1/p')
+  echo
+  echo "core series, $(basename "$dir"): single-core stages $line (median of 3), load $(cut -d' ' -f1-3 /proc/loadavg)"
+  printf "%-6s %10s %10s %8s %10s %8s %10s\n" cores floor gantrix "/floor" "pigz -1" "/floor" "peak RSS"
+  for cores in ${BENCH_CORES:-1 2 3 8 12}; do
+    [ "$((first + cores))" -le "$(nproc)" ] || continue
+    local cpus="$first-$((first + cores - 1))" times=() rss=() result
+    for _ in 1 2 3; do
+      result=$(timed taskset -c "$cpus" "$build/pack_checksum" "$out/ours.zip" "$dir")
+      times+=("${result% *}") rss+=("${result#* }")
+    done
+    local pigz_s
+    pigz_s=$(cd "$(dirname "$dir")" && timed taskset -c "$cpus" sh -c \
+      "tar -cf - '$(basename "$dir")' | pigz -1 -p $cores > '$out/pigz.tar.gz'")
+    awk -v n="$cores" -v s="$sha_s" -v w="$work_s" -v o="$(printf '%s\n' "${times[@]}" | median3)" \
+      -v p="${pigz_s% *}" -v r="$(printf '%s\n' "${rss[@]}" | median3)" '
+      BEGIN {
+        floor = w / n > s ? w / n : s
+        goal = n <= 3 ? 1.15 : 1.3
+        printf "%-6d %8.2f s %8.2f s %7.2fx %8.2f s %7.2fx %6.1f MiB  (<= %.2fx, %s)\n",
+          n, floor, o, o / floor, p, p / floor, r / 1024, goal, (o / floor <= goal ? "met" : "MISSED") }'
+  done
+  echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  rm -rf "$out"
+}
+
 echo "pack + checksum, $size builds, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 bench "$(generate mixed)"
+core_series "$(generate mixed)"
 single=$(generate single --single)
 bench "$single"
 
