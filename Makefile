@@ -26,6 +26,7 @@ configure   = cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
 .PHONY: deps test-deps build build-tests build-asan dev demo test test-plain test-asan check-layers check-format bench bench-upload bench-uplink bench-small clean
 .PHONY: fuzz-tree fuzz fuzz-regression test-windows
 .PHONY: windows-deps windows windows-tests bench-windows
+.PHONY: release-deps dist dist-check dist-reproducible
 
 deps:
 	@scripts/install-deps
@@ -147,5 +148,24 @@ test-windows: windows-tests build-tests
 bench-windows: windows bench-tree
 	@bench/run_windows_bench.sh $(BUILD) $(WIN_BUILD) $(BENCH_SIZE)
 
+# The release packages of the checkout, each built in a fresh tree of its own
+# (build-dist/, build-dist-win/): dist/gantrix_<version>_amd64.deb,
+# dist/gantrix-<version>-windows-x86_64.zip and dist/SHA256SUMS.
+release-deps:
+	@scripts/install-deps --release
+
+dist: release-deps windows-deps
+	@JOBS=$(JOBS) scripts/make-dist
+
+# What a studio meets: lintian on the .deb, the programs of both packages run
+# from where they were unpacked (the emulator and Wine for the last two).
+dist-check: dist build
+	@scripts/check-dist dist $(BUILD)/gantrix-devstore
+
+# The commit built again in a fresh clone elsewhere gives the same bytes (two
+# clones when dist/ is not of this commit, unmodified).
+dist-reproducible: release-deps windows-deps
+	@JOBS=$(JOBS) scripts/check-reproducible
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEV_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEV_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) build-dist build-dist-win dist
