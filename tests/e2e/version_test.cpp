@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "core/version.h"
 #include "e2e/support/harness.h"
 #include "text/json.h"
 
@@ -23,11 +24,11 @@ RunResult git(const fs::path& dir, std::vector<std::string> args) {
   return runProgram("/usr/bin/git", args, {.env = env});
 }
 
-// The commit this tree's sources are at, as the build read it.
+// The commit the build read, as the tests were built along with the program
+// (that the build reads the right one is CommitStampTest's concern). Not
+// git's HEAD now: a commit made since the build would fail the test.
 std::string checkoutCommit() {
-  RunResult head = git(GANTRIX_SOURCE_DIR, {"rev-parse", "HEAD"});
-  if (head.exitCode != 0) return "";
-  return head.out.substr(0, head.out.find('\n'));
+  return kCommit;
 }
 
 TEST(VersionTest, LineNamesTheCommit) {
