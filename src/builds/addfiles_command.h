@@ -11,8 +11,9 @@ namespace gantrix {
 
 cli::Command addfilesCommand();
 
-// Checks the asset, the files and the symbols, packs the archive, finds or
-// creates the build, uploads the archive and then the symbols.
+// Checks the asset, the files and the symbols, looks the build up, packs the
+// archive, then uses the build found (or creates one), uploads the archive
+// and then the symbols.
 void processFiles(Context& context, net::Client& client, ParsedConfig& config);
 
 }  // namespace gantrix
