@@ -303,11 +303,6 @@ Connection::~Connection() {
 
 namespace {
 
-// Requests with a body are sent from a buffer this large: libcurl's default
-// of 64 KiB costs a system call (and under Wine a server round trip) per
-// 64 KiB, for no gain over a larger one on Linux.
-constexpr long kUploadBufferBytes = 2L << 20;
-
 // With a CA file, its CAs are the only ones trusted: the directory of
 // system CAs libcurl may have been built to read is dropped as well.
 // Schannel checks revocation; best effort, it refuses a certificate it finds
@@ -390,7 +385,6 @@ bool setMethod(CURL* curl, const Exchange& exchange, Transfer& t) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
     return true;
   }
-  curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, onRead);
   curl_easy_setopt(curl, CURLOPT_READDATA, &t);
   curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, onSeek);
