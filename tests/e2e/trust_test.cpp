@@ -3,11 +3,18 @@
 // comes from; a CA file that cannot work stops the run before any request.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "e2e/support/harness.h"
 #include "e2e/support/tls_front.h"
 
 namespace gantrix::e2e {
 namespace {
+
+std::string readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 struct TrustTest : testing::Test {
   Devstore store;
@@ -72,6 +79,13 @@ TEST_F(TrustTest, OnlyAValidCertificateForTheHostFromTheGivenCAIsAccepted) {
 
 TEST_F(TrustTest, CAFileComesFromTheOptionThenKorvaneThenCurlThenOpenSSLVariable) {
   const std::string good = front.caFile().string(), other = front.otherCAFile().string();
+  // A name outside ASCII reaches the TLS library intact: Windows' libcurl
+  // opens it through the process code page, UTF-8 as the .exe's manifest
+  // asks (under Wine, as the locale says).
+  TempDir dir;
+  const std::string named =
+      dir.write("certificats-\xc3\xa9/\xe8\xa8\xbc\xe6\x98\x8e.pem", readAll(front.caFile()))
+          .string();
   struct Case {
     const char* name;
     std::vector<std::string> options;
@@ -93,6 +107,8 @@ TEST_F(TrustTest, CAFileComesFromTheOptionThenKorvaneThenCurlThenOpenSSLVariable
        {{"CURL_CA_BUNDLE", good}, {"SSL_CERT_FILE", other}},
        0},
       {"SSL_CERT_FILE alone", {}, {{"SSL_CERT_FILE", good}}, 0},
+      // Wine reads the arguments in the locale's encoding.
+      {"a name outside ASCII", {"--ca-file", named}, {{"LANG", "C.UTF-8"}}, 0},
       {"an empty variable counts as unset",
        {},
        {{"KORVANE_CA_FILE", ""}, {"SSL_CERT_FILE", good}},
