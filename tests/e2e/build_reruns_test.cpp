@@ -266,7 +266,9 @@ TEST_F(BuildRerunsTest, ADryRunSaysWhatTheRealRunDoes) {
     EXPECT_EQ(real.exitCode, c.exitCode) << real.out << real.err;
     for (const std::string& line : c.happened)
       EXPECT_THAT(real.out + real.err, HasSubstr(named(line)));
-    if (c.exitCode != 0) EXPECT_EQ(store.state(), before);
+    if (c.exitCode != 0) {
+      EXPECT_EQ(store.state(), before);
+    }
   }
 }
 

@@ -192,7 +192,9 @@ TEST_F(RetryPolicyTest, OnlyFailuresARepeatCanCureAreRetried) {
     EXPECT_THAT(result.err,
                 HasSubstr(windows && !c.windowsFailure.empty() ? c.windowsFailure : c.failure));
     EXPECT_EQ(retryLines(result), c.retried ? 4u : 0u) << result.out << result.err;
-    if (c.served) EXPECT_EQ(c.served(), c.seen);
+    if (c.served) {
+      EXPECT_EQ(c.served(), c.seen);
+    }
   }
 }
 

@@ -111,7 +111,8 @@ TEST(YAMLBlockReaderTest, LeavesEverythingElseToTheParser) {
 TEST(YAMLBlockReaderTest, DeepNestingIsTheParsersToRefuse) {
   std::string text;
   for (int depth = 0; depth < 70; ++depth) text += std::string(2 * depth, ' ') + "k:\n";
-  text += std::string(140, ' ') + "v: 1\n";
+  text.append(140, ' ');
+  text += "v: 1\n";
   EXPECT_FALSE(readBlockYAML(text).has_value());
   EXPECT_NE(byParser(text).find("nest more than 64 levels"), std::string::npos);
 }
