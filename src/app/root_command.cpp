@@ -2,21 +2,21 @@
 
 #include <string>
 
-#include "app/gendocs_command.h"
 #include "app/version_report.h"
-#include "builds/addfiles_command.h"
-#include "builds/build_command.h"
-#include "builds/builds_list.h"
+#include "commands/addfiles_command.h"
+#include "commands/build_command.h"
+#include "commands/builds_list.h"
+#include "commands/gendocs_command.h"
+#include "commands/info_command.h"
+#include "commands/items_command.h"
+#include "commands/lobby_command.h"
+#include "commands/media_commands.h"
+#include "commands/mint_key_command.h"
+#include "commands/progress_command.h"
+#include "commands/starter_commands.h"
+#include "commands/symbols_command.h"
 #include "core/version.h"
-#include "game/info_command.h"
-#include "game/items_command.h"
-#include "game/lobby_command.h"
-#include "game/mint_key_command.h"
-#include "game/progress_command.h"
-#include "manifest/starter_commands.h"
-#include "media/media_commands.h"
 #include "run/settings.h"
-#include "symbols/symbols_command.h"
 
 namespace gantrix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/error.h"
 #include "manifest/manifest_files.h"
-#include "manifest/starter_commands.h"
+#include "manifest/starter_file.h"
 
 namespace gantrix {
 

@@ -5,10 +5,10 @@
 
 #include <sstream>
 
-#include "builds/build_command.h"
 #include "builds/build_ids.h"
 #include "builds/build_request.h"
 #include "builds/platform_build.h"
+#include "commands/build_command.h"
 
 namespace gantrix {
 namespace {

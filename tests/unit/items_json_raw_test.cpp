@@ -1,7 +1,7 @@
 // What JSON-valued options send, and the paging helpers of the list commands.
 #include <gtest/gtest.h>
 
-#include "game/item_write.h"
+#include "commands/item_write.h"
 #include "game/list_page.h"
 
 namespace gantrix {

@@ -1,8 +1,8 @@
 // The mint key's id reaches the service as one path segment, whatever it holds.
 #include <gtest/gtest.h>
 
+#include "commands/mint_key_command.h"
 #include "core/error.h"
-#include "game/mint_key_command.h"
 
 namespace gantrix {
 namespace {

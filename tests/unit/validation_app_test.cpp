@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "commands/app_options.h"
 #include "core/error.h"
 #include "manifest/app_validation.h"
 #include "unit/usage_failure.h"

@@ -1,4 +1,4 @@
-#include "game/item_write.h"
+#include "commands/item_write.h"
 
 #include <optional>
 #include <string>

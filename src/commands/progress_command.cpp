@@ -1,4 +1,4 @@
-#include "game/progress_command.h"
+#include "commands/progress_command.h"
 
 #include <fmt/format.h>
 

@@ -2,11 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "commands/starter_commands.h"
 #include "core/error.h"
 #include "manifest/asset_text.h"
 #include "manifest/manifest_files.h"
 #include "manifest/manifest_yaml.h"
-#include "manifest/starter_commands.h"
+#include "manifest/starter_file.h"
 #include "manifest/yaml_error.h"
 #include "run/context.h"
 #include "store/limits.h"

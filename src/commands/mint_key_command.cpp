@@ -1,4 +1,4 @@
-#include "game/mint_key_command.h"
+#include "commands/mint_key_command.h"
 
 #include <string>
 

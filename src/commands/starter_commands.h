@@ -2,19 +2,12 @@
 // starter build.yml, a starter addfiles.yml, a changelog entry.
 #pragma once
 
-#include <string>
-
 #include "cli/command.h"
-#include "manifest/manifest.h"
 
 namespace gantrix {
 
 cli::Command genbuildCommand();
 cli::Command setfilesCommand();
 cli::Command addchangelogCommand();
-
-// Writes the manifest to `name`, replacing it; a failure becomes the usage
-// error "error writing <name>: ...".
-void writeStarterFile(const std::string& name, const Config& config);
 
 }  // namespace gantrix

@@ -1,6 +1,6 @@
-#include "media/media_commands.h"
+#include "commands/media_commands.h"
 
-#include "media/media_change_commands.h"
+#include "commands/media_change_commands.h"
 #include "media/media_state.h"
 #include "run/credentials.h"
 

@@ -1,4 +1,4 @@
-#include "media/media_change_commands.h"
+#include "commands/media_change_commands.h"
 
 #include <string>
 #include <vector>

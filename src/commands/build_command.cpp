@@ -1,4 +1,4 @@
-#include "builds/build_command.h"
+#include "commands/build_command.h"
 
 #include <ostream>
 
@@ -9,8 +9,8 @@
 #include "builds/build_plan.h"
 #include "builds/build_request.h"
 #include "builds/platform_build.h"
+#include "commands/app_options.h"
 #include "core/error.h"
-#include "manifest/app_validation.h"
 #include "manifest/asset_validation.h"
 #include "manifest/manifest_files.h"
 #include "net/service_error.h"

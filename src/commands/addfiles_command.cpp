@@ -1,4 +1,4 @@
-#include "builds/addfiles_command.h"
+#include "commands/addfiles_command.h"
 
 #include <optional>
 #include <ostream>
@@ -12,8 +12,8 @@
 #include "builds/platform_build.h"
 #include "builds/unchanged_file.h"
 #include "builds/upload_check.h"
+#include "commands/app_options.h"
 #include "core/error.h"
-#include "manifest/app_validation.h"
 #include "manifest/asset_validation.h"
 #include "manifest/manifest_files.h"
 #include "net/upload_session.h"

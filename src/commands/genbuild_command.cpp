@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "commands/app_options.h"
+#include "commands/starter_commands.h"
 #include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/engine_version.h"
 #include "manifest/manifest_yaml.h"
 #include "manifest/scan.h"
-#include "manifest/starter_commands.h"
+#include "manifest/starter_file.h"
 #include "run/context.h"
 #include "store/limits.h"
 

@@ -1,4 +1,4 @@
-#include "symbols/symbols_command.h"
+#include "commands/symbols_command.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "builds/builds_list.h"
+#include "commands/builds_list.h"
 
 #include <ostream>
 

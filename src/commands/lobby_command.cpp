@@ -1,4 +1,4 @@
-#include "game/lobby_command.h"
+#include "commands/lobby_command.h"
 
 #include <fmt/format.h>
 

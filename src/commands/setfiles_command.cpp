@@ -2,13 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "commands/app_options.h"
+#include "commands/starter_commands.h"
 #include "core/error.h"
 #include "manifest/app_validation.h"
 #include "manifest/engine_version.h"
 #include "manifest/manifest_yaml.h"
 #include "manifest/platform_validation.h"
 #include "manifest/scan.h"
-#include "manifest/starter_commands.h"
+#include "manifest/starter_file.h"
 #include "run/context.h"
 #include "store/platform_choices.h"
 #include "store/platforms.h"

@@ -1,4 +1,4 @@
-#include "game/info_command.h"
+#include "commands/info_command.h"
 
 #include <ostream>
 

@@ -1,11 +1,11 @@
-#include "game/items_command.h"
+#include "commands/items_command.h"
 
 #include <string>
 
 #include <fmt/format.h>
 
+#include "commands/item_write.h"
 #include "core/error.h"
-#include "game/item_write.h"
 #include "game/items_output.h"
 #include "game/list_page.h"
 #include "game/relay.h"

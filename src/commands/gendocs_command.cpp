@@ -1,4 +1,4 @@
-#include "app/gendocs_command.h"
+#include "commands/gendocs_command.h"
 
 #include <chrono>
 #include <optional>
