@@ -8,6 +8,7 @@
 #include "sys/letter_case.h"
 #include "sys/missing_path.h"
 #include "sys/paths.h"
+#include "text/ascii_case.h"
 #include "text/utf8.h"
 
 namespace gantrix {

@@ -1,7 +1,6 @@
 // "Did you mean this?" for a mistyped command name.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +8,6 @@
 #include "cli/command.h"
 
 namespace cli {
-
-// Levenshtein distance over bytes, ignoring ASCII case.
-size_t editDistance(std::string_view a, std::string_view b);
 
 // The available children of `command`, by name, whose name is within an edit
 // distance of 2 of `typed` or starts with it (ignoring case). Hidden commands

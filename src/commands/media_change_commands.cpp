@@ -12,7 +12,7 @@
 #include "run/credentials.h"
 #include "run/dry_run.h"
 #include "store/uid.h"
-#include "sys/paths.h"
+#include "text/ascii_case.h"
 #include "text/form.h"
 #include "text/trim.h"
 

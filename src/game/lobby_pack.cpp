@@ -9,6 +9,7 @@
 #include "sys/file_handle.h"
 #include "sys/paths.h"
 #include "sys/walk.h"
+#include "text/ascii_case.h"
 #include "text/value_text.h"
 
 namespace gantrix {

@@ -7,7 +7,7 @@
 #include "core/error.h"
 #include "store/limits.h"
 #include "store/patterns.h"
-#include "sys/paths.h"
+#include "text/ascii_case.h"
 #include "text/trim.h"
 #include "text/value_text.h"
 

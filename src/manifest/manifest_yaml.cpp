@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "cli/suggestions.h"
 #include "manifest/record_codec.h"
+#include "text/edit_distance.h"
 #include "text/value_text.h"
 
 namespace gantrix {
@@ -112,7 +112,7 @@ std::string closestKey(const std::string& typed, const std::vector<std::string>&
   std::string best;
   size_t bestDistance = 3;
   for (const std::string& key : known) {
-    size_t distance = cli::editDistance(typed, key);
+    size_t distance = editDistance(typed, key);
     if (distance < bestDistance && distance * 2 <= typed.size()) {
       best = key;
       bestDistance = distance;

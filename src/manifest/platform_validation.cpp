@@ -8,7 +8,7 @@
 #include "core/error.h"
 #include "store/patterns.h"
 #include "store/platforms.h"
-#include "sys/paths.h"
+#include "text/ascii_case.h"
 #include "text/trim.h"
 #include "text/value_text.h"
 

@@ -8,6 +8,7 @@
 #include "sys/file_handle.h"
 #include "sys/paths.h"
 #include "sys/walk.h"
+#include "text/ascii_case.h"
 
 namespace gantrix {
 namespace {

@@ -9,8 +9,8 @@
 #include "core/error.h"
 #include "run/source_date.h"
 #include "sys/file_handle.h"
-#include "sys/paths.h"
 #include "sys/walk.h"
+#include "text/ascii_case.h"
 #include "text/value_text.h"
 
 namespace gantrix {

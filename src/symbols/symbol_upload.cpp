@@ -12,6 +12,7 @@
 #include "symbols/symbol_files.h"
 #include "sys/paths.h"
 #include "sys/sha256.h"
+#include "text/ascii_case.h"
 #include "text/trim.h"
 #include "text/value_text.h"
 

@@ -39,7 +39,4 @@ std::string extension(std::string_view path);
 // ("\\server\share") on Windows, always "" on POSIX, where "/" holds everything.
 std::string volumeName(std::string_view path);
 
-// ASCII lower case.
-std::string lowerASCII(std::string_view text);
-
 }  // namespace gantrix

@@ -6,6 +6,7 @@
 #include "sys/mode_bits.h"
 #include "sys/paths.h"
 #include "sys/windows_paths.h"
+#include "text/ascii_case.h"
 
 namespace gantrix::windows {
 namespace {

@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "sys/paths.h"
 #include "sys/walk.h"
+#include "text/ascii_case.h"
 #include "unit/posix_only.h"
 
 namespace gantrix {

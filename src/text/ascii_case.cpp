@@ -1,5 +1,4 @@
-// The path helpers that are the same on every system.
-#include "sys/paths.h"
+#include "text/ascii_case.h"
 
 namespace gantrix {
 
