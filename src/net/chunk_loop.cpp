@@ -7,14 +7,11 @@
 #include <fmt/format.h>
 
 #include "net/service_error.h"
+#include "store/error_codes.h"
 #include "text/value_text.h"
 
 namespace gantrix::net {
 namespace {
-
-constexpr int64_t kWrongPosition = 4044;
-constexpr int64_t kSessionGone = 4045;
-constexpr int64_t kRetryChunk = 4047;
 
 struct Session {
   std::string id;
@@ -67,7 +64,7 @@ int64_t nextPosition(const Json& data, int64_t position, int64_t length, int64_t
 }
 
 bool wrongPositionWithPlace(const Error& error) {
-  if (!serviceCode(error, kWrongPosition)) return false;
+  if (!serviceCode(error, kWrongChunkPosition)) return false;
   int status = error.service().status;
   const Json& data = error.service().data();
   return (status == 400 || status == 409) && data.is_object() && data.contains("current_size");
@@ -110,7 +107,8 @@ std::string contentRange(int64_t position, int64_t length, int64_t size) {
 }
 
 ChunkStep chunkFailureStep(const Error& error, int failures, int reopened) {
-  if (serviceCode(error, kSessionGone) && reopened < kMaxSessionReopens) return ChunkStep::Reopen;
+  if (serviceCode(error, kUploadSessionGone) && reopened < kMaxSessionReopens)
+    return ChunkStep::Reopen;
   if (wrongPositionWithPlace(error) && failures < kMaxChunkFailures) return ChunkStep::Resume;
   bool retryable = shouldRetry(error) || serviceCode(error, kRetryChunk);
   if (!retryable || failures >= kMaxChunkFailures) return ChunkStep::GiveUp;

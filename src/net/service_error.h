@@ -11,9 +11,6 @@
 
 namespace gantrix::net {
 
-// The hint added to a known service error code, if it has one.
-std::optional<std::string_view> errorHint(int64_t code);
-
 // "API error [code]: message" (or "API error: message" for code 0; "HTTP %d"
 // when the message is empty), plus "\n  hint: ..." for a code with a hint.
 Error apiError(int status, int64_t code, std::string message, Json data = nullptr);

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "net/service_error.h"
+#include "store/error_hints.h"
 #include "text/json_stream.h"
 #include "text/terminal_text.h"
 
@@ -32,7 +33,7 @@ Json errorObject(const Error& error) {
   object["error"] = error.text();
   object["exit_code"] = exitCode(error);
   if (error.isService()) {
-    if (auto hint = net::errorHint(error.service().code)) object["hint"] = std::string(*hint);
+    if (auto hint = errorHint(error.service().code)) object["hint"] = std::string(*hint);
   }
   object["ok"] = false;
   if (error.isService()) object["status"] = error.service().status;
