@@ -63,16 +63,23 @@ cli::Command rootCommand() {
       .use = "gantrix",
       .shortHelp = "Upload builds, symbols and store images to Korvane Games",
       .longHelp =
-          "gantrix is the Korvane Games upload tool. Everything that sends files to the\nstore "
-          "goes through it: builds, per-platform files, Breakpad symbols and store\npage images. "
-          "The website and MCP can view and delete these, but not upload.\n\nAuthentication "
-          "uses the game's deploy key, issued on the game's dashboard\n(or through MCP "
-          "request_deploy_key):\n\n  KORVANE_ACCESS_TOKEN   access token (or --access)\n  "
-          "KORVANE_SECRET_KEY     secret key (or --secret-stdin; avoid --secret)\n\nIssuing a "
-          "new deploy key invalidates the previous one.\n\nExit codes: 0 success, 1 usage or "
-          "validation error, 2 API error, 3 network\nerror after retries. With --json, the "
-          "result (or error) is one JSON object on\nstdout and progress goes to stderr.\n\nDocs: " +
-          std::string(kDocsURL),
+          R"(gantrix is the Korvane Games upload tool. Everything that sends files to the
+store goes through it: builds, per-platform files, Breakpad symbols and store
+page images. The website and MCP can view and delete these, but not upload.
+
+Authentication uses the game's deploy key, issued on the game's dashboard
+(or through MCP request_deploy_key):
+
+  KORVANE_ACCESS_TOKEN   access token (or --access)
+  KORVANE_SECRET_KEY     secret key (or --secret-stdin; avoid --secret)
+
+Issuing a new deploy key invalidates the previous one.
+
+Exit codes: 0 success, 1 usage or validation error, 2 API error, 3 network
+error after retries. With --json, the result (or error) is one JSON object on
+stdout and progress goes to stderr.
+
+Docs: )" + std::string(kDocsURL),
       .version = kVersion,
       .showVersion = showVersion,
       .persistentOptions = globalOptions(),

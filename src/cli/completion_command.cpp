@@ -1,6 +1,9 @@
 // The `completion` group with one command per shell, and the hidden request
 // command that the scripts call back into.
 #include <ostream>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include "cli/completion.h"
 
@@ -16,49 +19,56 @@ struct Shell {
 // Each shell's loading instructions, for the shell's own help page and
 // reference page.
 std::vector<Shell> shells(const std::string& program) {
+  // The layouts are fixed texts; {program} stands for the program's name.
+  auto text = [&program](std::string_view layout) {
+    return fmt::format(fmt::runtime(layout), fmt::arg("program", program));
+  };
   return {
       {"bash", bashScript,
-       "Write the completion script for bash to stdout. It works best with the\n"
-       "bash-completion package, which also loads it from its directory.\n\n"
-       "To load completions in the current shell:\n\n"
-       "  source <(" +
-           program +
-           " completion bash)\n\n"
-           "To load them in every new shell, once:\n\n"
-           "  " +
-           program + " completion bash > ~/.local/share/bash-completion/completions/" + program +
-           "\n\n"
-           "or add the first line to ~/.bashrc."},
-      {"fish", fishScript,
-       "Write the completion script for fish to stdout.\n\n"
-       "To load completions in the current shell:\n\n"
-       "  " +
-           program +
-           " completion fish | source\n\n"
-           "To load them in every new shell, once:\n\n"
-           "  " +
-           program + " completion fish > ~/.config/fish/completions/" + program + ".fish"},
-      {"powershell", powershellScript,
-       "Write the completion script for PowerShell to stdout.\n\n"
-       "To load completions in the current shell:\n\n"
-       "  " +
-           program +
-           " completion powershell | Out-String | Invoke-Expression\n\n"
-           "To load them in every new shell, add that line to your PowerShell profile\n"
-           "(the file named by $PROFILE)."},
+       text(R"(Write the completion script for bash to stdout. It works best with the
+bash-completion package, which also loads it from its directory.
+
+To load completions in the current shell:
+
+  source <({program} completion bash)
+
+To load them in every new shell, once:
+
+  {program} completion bash > ~/.local/share/bash-completion/completions/{program}
+
+or add the first line to ~/.bashrc.)")},
+      {"fish", fishScript, text(R"(Write the completion script for fish to stdout.
+
+To load completions in the current shell:
+
+  {program} completion fish | source
+
+To load them in every new shell, once:
+
+  {program} completion fish > ~/.config/fish/completions/{program}.fish)")},
+      {"powershell", powershellScript, text(R"(Write the completion script for PowerShell to stdout.
+
+To load completions in the current shell:
+
+  {program} completion powershell | Out-String | Invoke-Expression
+
+To load them in every new shell, add that line to your PowerShell profile
+(the file named by $PROFILE).)")},
       {"zsh", zshScript,
-       "Write the completion script for zsh to stdout. Completion must be switched on\n"
-       "in zsh; if it is not, add this to ~/.zshrc once:\n\n"
-       "  autoload -U compinit; compinit\n\n"
-       "To load completions in the current shell:\n\n"
-       "  source <(" +
-           program +
-           " completion zsh)\n\n"
-           "To load them in every new shell, once:\n\n"
-           "  " +
-           program + " completion zsh > \"${fpath[1]}/_" + program +
-           "\"\n\n"
-           "or add the source line to ~/.zshrc after compinit."},
+       text(R"(Write the completion script for zsh to stdout. Completion must be switched on
+in zsh; if it is not, add this to ~/.zshrc once:
+
+  autoload -U compinit; compinit
+
+To load completions in the current shell:
+
+  source <({program} completion zsh)
+
+To load them in every new shell, once:
+
+  {program} completion zsh > "${{fpath[1]}}/_{program}"
+
+or add the source line to ~/.zshrc after compinit.)")},
   };
 }
 
@@ -81,13 +91,12 @@ Command shellCommand(const std::string& program, const Shell& shell) {
 Command completionGroup(const std::string& program) {
   Command group{.use = "completion",
                 .shortHelp = "Write a shell completion script",
-                .longHelp = "Write the script that completes " + program +
-                            "'s commands, options and option values\n"
-                            "in bash, zsh, fish or PowerShell. The script asks " +
-                            program + " itself for the\ncandidates, so it stays current when " +
-                            program +
-                            " is upgraded.\nSee the help of each shell's command for how to "
-                            "load it."};
+                .longHelp = fmt::format(
+                    R"(Write the script that completes {0}'s commands, options and option values
+in bash, zsh, fish or PowerShell. The script asks {0} itself for the
+candidates, so it stays current when {0} is upgraded.
+See the help of each shell's command for how to load it.)",
+                    program)};
   for (const Shell& shell : shells(program)) group.add(shellCommand(program, shell));
   return group;
 }

@@ -246,24 +246,34 @@ cli::Command addfilesCommand() {
       .use = "addfiles --asset addfiles.yml",
       .shortHelp = "Create a platform build and upload its files from an addfiles.yml",
       .longHelp =
-          "Create one platform build and upload its files (spec: addfiles). The listed\nfiles "
-          "are zipped, checksummed and uploaded: in one streamed request up to\n64 MB, "
-          "otherwise in 16 MB chunks that resume after a dropped connection and\nretry rate "
-          "limits and server errors with backoff. Build files can be up to\n5 GB.\n\nIf a build "
-          "with the same version, type, OS, arch and channel already exists\n(for example from "
-          "gantrix build), the files are added to it and its title,\ndescription and changelog "
-          "are kept. Otherwise a new build is created.\n\nSet symbols (or --symbols) to upload "
-          "Breakpad symbols for the build.\n\nPlatform values:\n  os       windows, macos, "
-          "linux, android, ios, web\n  arch     x86_64, x86, arm64, arm32, arm, universal, "
-          "wasm32, wasm\n  channel  1-32 lowercase letters, digits, - or _ (default "
-          "stable)\n\nAuthentication uses the game's deploy key, issued on the game's "
-          "dashboard\n(or through MCP request_deploy_key):\n\n  KORVANE_ACCESS_TOKEN   access "
-          "token (or --access)\n  KORVANE_SECRET_KEY     secret key (or --secret-stdin; avoid "
-          "--secret)\n\nIssuing a new deploy key invalidates the previous one.",
+          R"(Create one platform build and upload its files (spec: addfiles). The listed
+files are zipped, checksummed and uploaded: in one streamed request up to
+64 MB, otherwise in 16 MB chunks that resume after a dropped connection and
+retry rate limits and server errors with backoff. Build files can be up to
+5 GB.
+
+If a build with the same version, type, OS, arch and channel already exists
+(for example from gantrix build), the files are added to it and its title,
+description and changelog are kept. Otherwise a new build is created.
+
+Set symbols (or --symbols) to upload Breakpad symbols for the build.
+
+Platform values:
+  os       windows, macos, linux, android, ios, web
+  arch     x86_64, x86, arm64, arm32, arm, universal, wasm32, wasm
+  channel  1-32 lowercase letters, digits, - or _ (default stable)
+
+Authentication uses the game's deploy key, issued on the game's dashboard
+(or through MCP request_deploy_key):
+
+  KORVANE_ACCESS_TOKEN   access token (or --access)
+  KORVANE_SECRET_KEY     secret key (or --secret-stdin; avoid --secret)
+
+Issuing a new deploy key invalidates the previous one.)",
       .example =
-          "  gantrix addfiles --asset addfiles.yml\n  gantrix addfiles --asset addfiles.yml --os "
-          "linux --arch arm64 --channel beta\n  gantrix addfiles --asset addfiles.yml --symbols "
-          "build/game.sym --json",
+          R"(  gantrix addfiles --asset addfiles.yml
+  gantrix addfiles --asset addfiles.yml --os linux --arch arm64 --channel beta
+  gantrix addfiles --asset addfiles.yml --symbols build/game.sym --json)",
       .options = {{.name = "asset", .help = "Path to addfiles.yml (required)", .required = true},
                   {.name = "os",
                    .help = fmt::format("OS: {}", osChoices),

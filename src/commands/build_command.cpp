@@ -200,21 +200,30 @@ cli::Command buildCommand() {
       .use = "build --asset build.yml",
       .shortHelp = "Create builds (one build_id per platform) from a build.yml",
       .longHelp =
-          "Create builds from a build.yml (spec: build). Each platform in the file gets\nits own "
-          "build_id, printed for crash reporters and CI. --os/--arch/--channel\nreplace the "
-          "file's platforms with a single one, for CI matrices.\n\nThe file can also set "
-          "engine_version, media (cover, thumbnail, gallery) and\nsymbols. Symbols need exactly "
-          "one platform. Everything is validated locally\nbefore anything is sent.\n\nPlatform "
-          "values:\n  os       windows, macos, linux, android, ios, web\n  arch     x86_64, x86, "
-          "arm64, arm32, arm, universal, wasm32, wasm\n  channel  1-32 lowercase letters, digits, "
-          "- or _ (default stable)\n\nAuthentication uses the game's deploy key, issued on the "
-          "game's dashboard\n(or through MCP request_deploy_key):\n\n  KORVANE_ACCESS_TOKEN   "
-          "access token (or --access)\n  KORVANE_SECRET_KEY     secret key (or --secret-stdin; "
-          "avoid --secret)\n\nIssuing a new deploy key invalidates the previous one.",
+          R"(Create builds from a build.yml (spec: build). Each platform in the file gets
+its own build_id, printed for crash reporters and CI. --os/--arch/--channel
+replace the file's platforms with a single one, for CI matrices.
+
+The file can also set engine_version, media (cover, thumbnail, gallery) and
+symbols. Symbols need exactly one platform. Everything is validated locally
+before anything is sent.
+
+Platform values:
+  os       windows, macos, linux, android, ios, web
+  arch     x86_64, x86, arm64, arm32, arm, universal, wasm32, wasm
+  channel  1-32 lowercase letters, digits, - or _ (default stable)
+
+Authentication uses the game's deploy key, issued on the game's dashboard
+(or through MCP request_deploy_key):
+
+  KORVANE_ACCESS_TOKEN   access token (or --access)
+  KORVANE_SECRET_KEY     secret key (or --secret-stdin; avoid --secret)
+
+Issuing a new deploy key invalidates the previous one.)",
       .example =
-          "  gantrix build --asset build.yml\n  gantrix build --asset build.yml --os windows "
-          "--arch x86_64 --symbols build/symbols\n  gantrix build --asset build.yml "
-          "--engine-version 4.3 --json",
+          R"(  gantrix build --asset build.yml
+  gantrix build --asset build.yml --os windows --arch x86_64 --symbols build/symbols
+  gantrix build --asset build.yml --engine-version 4.3 --json)",
       .options = {{.name = "asset", .help = "Path to build.yml (required)", .required = true},
                   {.name = "os",
                    .help = fmt::format("OS: {}. Replaces the file's platforms", osChoices),

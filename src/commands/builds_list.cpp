@@ -88,13 +88,17 @@ cli::Command listCommand() {
       .use = "list",
       .shortHelp = "List builds with their files and symbol counts",
       .longHelp = fmt::format(
-          "List the game's builds, newest first, with their files and how many symbol\nfiles "
-          "each has. Filters are optional and combine.\n\n  --os       {}\n  --arch     {}\n  "
-          "--channel  {}",
+          R"(List the game's builds, newest first, with their files and how many symbol
+files each has. Filters are optional and combine.
+
+  --os       {}
+  --arch     {}
+  --channel  {})",
           osChoices, archChoices, channelRule),
       .example =
-          "  gantrix builds list\n  gantrix builds list --os windows --channel beta\n  "
-          "gantrix builds list --version 1.2.0 --json",
+          R"(  gantrix builds list
+  gantrix builds list --os windows --channel beta
+  gantrix builds list --version 1.2.0 --json)",
       .options = {{.name = "os",
                    .help = fmt::format("Only this OS: {}", osChoices),
                    .choices = osChoiceList()},

@@ -58,8 +58,8 @@ cli::Command genbuildCommand() {
       .use = "genbuild",
       .shortHelp = "Write a starter build.yml",
       .longHelp =
-          "Write build.yml in the current directory with starter values. --images "
-          "adds\nthe images in a directory to media.gallery.",
+          R"(Write build.yml in the current directory with starter values. --images adds
+the images in a directory to media.gallery.)",
       .example = "  gantrix genbuild --version 1.0.0 --engine-version 4.3 --images art/screenshots",
       .options = {{.name = "images",
                    .help = "Directory of gallery images to add (PNG, JPEG, GIF, WebP)"},

@@ -71,11 +71,13 @@ cli::Command infoCommand() {
   return {.use = "info",
           .shortHelp = "Show the game that owns the deploy key",
           .longHelp =
-              "Show the game the deploy key belongs to: name, store URL, visibility, "
-              "listing\nreadiness (what still blocks a public listing), images, build "
-              "count, channels,\nand the upload limits the service enforces.\n\nUse it "
-              "to check a key works before a CI run.",
-          .example = "  gantrix info\n  gantrix info --json",
+              R"(Show the game the deploy key belongs to: name, store URL, visibility, listing
+readiness (what still blocks a public listing), images, build count, channels,
+and the upload limits the service enforces.
+
+Use it to check a key works before a CI run.)",
+          .example = R"(  gantrix info
+  gantrix info --json)",
           .args = cli::noArgs(),
           .run = handler(runInfo)};
 }

@@ -20,8 +20,13 @@ namespace gantrix {
 namespace {
 
 constexpr std::string_view kAuthentication =
-    "Authenticates with the game's deploy key: KORVANE_ACCESS_TOKEN and\nKORVANE_SECRET_KEY (or "
-    "--secret-stdin).";
+    R"(Authenticates with the game's deploy key: KORVANE_ACCESS_TOKEN and
+KORVANE_SECRET_KEY (or --secret-stdin).)";
+
+// A help text with the paragraph on authentication after it.
+std::string withAuthentication(std::string_view text) {
+  return std::string(text) + "\n\n" + std::string(kAuthentication);
+}
 
 // Uids and targets as the user typed them, made comparable with the
 // service's lower-case uids.
@@ -104,8 +109,8 @@ cli::Command singleImageCmd(std::string_view kind) {
   std::string k(kind);
   return {.use = k + " <image>",
           .shortHelp = "Replace the " + k + " image",
-          .longHelp = "Upload one image as the " + k + ", replacing the current one.\n\n" +
-                      std::string(kAuthentication),
+          .longHelp =
+              withAuthentication("Upload one image as the " + k + ", replacing the current one."),
           .example = "  gantrix media " + k + " art/" + k + ".png",
           .args = cli::exactArgs(1),
           .run = [k](cli::Invocation& invocation) {
@@ -117,13 +122,12 @@ cli::Command singleImageCmd(std::string_view kind) {
 cli::Command mediaAddCommand() {
   return {.use = "add <image>...",
           .shortHelp = "Add 1-10 gallery images",
-          .longHelp =
-              "Add gallery images. Without --position they are appended; with it they "
-              "are\ninserted at that index (0 is first) and the rest shift down.\n\n" +
-              std::string(kAuthentication),
+          .longHelp = withAuthentication(
+              R"(Add gallery images. Without --position they are appended; with it they are
+inserted at that index (0 is first) and the rest shift down.)"),
           .example =
-              "  gantrix media add shot1.png shot2.png\n  gantrix media add hero.png "
-              "--position 0",
+              R"(  gantrix media add shot1.png shot2.png
+  gantrix media add hero.png --position 0)",
           .options = {{.name = "position",
                        .type = cli::OptionType::Int,
                        .help = fmt::format("Insert at this gallery index (0-{}); default appends",
@@ -136,14 +140,13 @@ cli::Command mediaAddCommand() {
 cli::Command mediaDeleteCommand() {
   return {.use = "delete <image-uid|cover|thumbnail>",
           .shortHelp = "Delete a gallery image, or clear the cover or thumbnail",
-          .longHelp =
-              "Delete one gallery image by uid (see gantrix media list), or clear the "
-              "cover\nor thumbnail. A public listing keeps its cover and thumbnail: "
-              "replace them\ninstead.\n\n" +
-              std::string(kAuthentication),
+          .longHelp = withAuthentication(
+              R"(Delete one gallery image by uid (see gantrix media list), or clear the cover
+or thumbnail. A public listing keeps its cover and thumbnail: replace them
+instead.)"),
           .example =
-              "  gantrix media delete 5f1c2d3e-0000-4000-8000-000000000000\n  gantrix "
-              "media delete thumbnail",
+              R"(  gantrix media delete 5f1c2d3e-0000-4000-8000-000000000000
+  gantrix media delete thumbnail)",
           .args = cli::exactArgs(1),
           .run = handler(runDelete)};
 }
@@ -151,10 +154,8 @@ cli::Command mediaDeleteCommand() {
 cli::Command mediaMoveCommand() {
   return {.use = "move <image-uid> --to N",
           .shortHelp = "Move one gallery image to a new position",
-          .longHelp =
-              "Move one gallery image to index N (0 is first); the others keep their "
-              "order.\n\n" +
-              std::string(kAuthentication),
+          .longHelp = withAuthentication(
+              "Move one gallery image to index N (0 is first); the others keep their order."),
           .example = "  gantrix media move 5f1c2d3e-0000-4000-8000-000000000000 --to 0",
           .options = {{.name = "to",
                        .type = cli::OptionType::Int,
@@ -168,8 +169,8 @@ cli::Command mediaMoveCommand() {
 cli::Command mediaOrderCommand() {
   return {.use = "order <image-uid>...",
           .shortHelp = "Set the full gallery order",
-          .longHelp = "Set the gallery order. List every gallery image uid exactly once.\n\n" +
-                      std::string(kAuthentication),
+          .longHelp = withAuthentication(
+              "Set the gallery order. List every gallery image uid exactly once."),
           .example = "  gantrix media order uid-3 uid-1 uid-2",
           .args = cli::minimumArgs(1),
           .run = handler(runOrder)};

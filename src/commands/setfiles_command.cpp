@@ -87,14 +87,15 @@ cli::Command setfilesCommand() {
       .use = "setfiles",
       .shortHelp = "Write a starter addfiles.yml",
       .longHelp =
-          "Write addfiles.yml in the current directory. --files adds every file in a "
-          "directory.\n\nPlatform values:\n  os       windows, macos, linux, android, "
-          "ios, web\n  arch     x86_64, x86, arm64, arm32, arm, universal, wasm32, "
-          "wasm\n  channel  1-32 lowercase letters, digits, - or _ (default stable)",
+          R"(Write addfiles.yml in the current directory. --files adds every file in a directory.
+
+Platform values:
+  os       windows, macos, linux, android, ios, web
+  arch     x86_64, x86, arm64, arm32, arm, universal, wasm32, wasm
+  channel  1-32 lowercase letters, digits, - or _ (default stable))",
       .example =
-          "  gantrix setfiles --files build/windows --os windows --arch x86_64 --version "
-          "1.0.0\n  gantrix setfiles --files build/linux --os linux --symbols "
-          "build/symbols",
+          R"(  gantrix setfiles --files build/windows --os windows --arch x86_64 --version 1.0.0
+  gantrix setfiles --files build/linux --os linux --symbols build/symbols)",
       .options = setfilesOptions(),
       .args = cli::noArgs(),
       .run = handler(runSetfiles)};

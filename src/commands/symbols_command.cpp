@@ -53,17 +53,19 @@ cli::Command symbolsCommand() {
       .use = "symbols --build-id <build-id> <file.sym|symbols-dir|symbols.zip>",
       .shortHelp = "Upload Breakpad symbols for a build",
       .longHelp =
-          "Upload Breakpad .sym files so crash reports for a build are symbolicated.\n\nThe path "
-          "can be one .sym file, a directory (searched recursively for .sym\nfiles, which are "
-          "zipped for you), or a .zip of .sym files. Limits: 512 MB per\n.sym file, 200 files "
-          "and 2 GB uncompressed per upload, 1 GB upload size. Every\n.sym file must start with "
-          "a Breakpad MODULE line.\n\nSymbols are private: only the game's developers can list "
-          "or delete them, on\nthe web or through MCP. Uploading is only possible here, with "
-          "the game's\ndeploy key (KORVANE_ACCESS_TOKEN and KORVANE_SECRET_KEY).",
+          R"(Upload Breakpad .sym files so crash reports for a build are symbolicated.
+
+The path can be one .sym file, a directory (searched recursively for .sym
+files, which are zipped for you), or a .zip of .sym files. Limits: 512 MB per
+.sym file, 200 files and 2 GB uncompressed per upload, 1 GB upload size. Every
+.sym file must start with a Breakpad MODULE line.
+
+Symbols are private: only the game's developers can list or delete them, on
+the web or through MCP. Uploading is only possible here, with the game's
+deploy key (KORVANE_ACCESS_TOKEN and KORVANE_SECRET_KEY).)",
       .example =
-          "  gantrix symbols --build-id 5f1c2d3e-0000-4000-8000-000000000000 "
-          "build/game.sym\n  gantrix symbols --build-id \"$KORVANE_GAMES_BUILD_ID\" "
-          "build/symbols/",
+          R"(  gantrix symbols --build-id 5f1c2d3e-0000-4000-8000-000000000000 build/game.sym
+  gantrix symbols --build-id "$KORVANE_GAMES_BUILD_ID" build/symbols/)",
       .options = {{.name = "build-id",
                    .help = "Build uid the symbols belong to (required)",
                    .required = true}},
