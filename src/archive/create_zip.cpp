@@ -103,7 +103,7 @@ ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& fil
                         const std::string& archiveName) {
   ZipFramer framer;
   framer.reserve(files.size());
-  PackPipeline pipeline(archive, framer, deflateThreads(options), options.grown);
+  PackPipeline pipeline(archive, framer, deflateThreads(options), options.progress);
   // A file that fails still lets the blocks before it through: a stage
   // failure on one of those came first and is the one to report.
   std::exception_ptr readFailure;

@@ -28,10 +28,12 @@ struct ZipOptions {
   // their MS-DOS fields written in UTC, so two checkouts of the same files
   // give the same archive whatever their file times and the time zone.
   std::optional<int64_t> latestTime;
-  // Called with the archive's size after each write while entries are
-  // packed; what it throws stops the packing at once. A usage error thrown
-  // here reaches the caller of createZip as it stands.
-  std::function<void(uint64_t size)> grown;
+  // Called after each write while entries are packed, with the bytes of the
+  // listed files taken in so far and the archive's size: the first reaches
+  // the files' total however well they compress. What it throws stops the
+  // packing at once; a usage error thrown here reaches the caller of
+  // createZip as it stands.
+  std::function<void(uint64_t consumed, uint64_t written)> progress;
   // How a failed write names where the archive goes ("the temporary
   // directory /tmp"); empty for the archive's path (or "the archive").
   std::string archiveName;

@@ -32,10 +32,10 @@ unsigned deflateThreadsFor(unsigned cores) {
 }
 
 PackPipeline::PackPipeline(FileHandle& archive, ZipFramer& framer, unsigned deflateThreads,
-                           std::function<void(uint64_t)> grown)
+                           std::function<void(uint64_t, uint64_t)> progress)
     : archive_(archive),
       framer_(framer),
-      grown_(std::move(grown)),
+      progress_(std::move(progress)),
       ring_(std::max(1u, deflateThreads) + kExtraSlots) {
   const unsigned workers = std::max(1u, deflateThreads);
   for (size_t i = 0; i < workers + kExtraSlots; ++i) blocks_.push_back(std::make_unique<Block>());
@@ -198,6 +198,7 @@ void PackPipeline::frame(Block& block) {
       part.prefix = framer_.localHeader(part.header, offset_);
       CompressedEntry data;
       addBlock(data, part.deflated, part.size);
+      consumed_ += part.size;
       part.suffix = framer_.dataDescriptor(data);
       offset_ += part.prefix.size() + part.deflated.size + part.suffix.size();
       block.out.push_back(part.prefix);
@@ -215,6 +216,7 @@ void PackPipeline::frame(Block& block) {
     entry_ = {};
   }
   addBlock(entry_, block.deflated, block.input.dataSize());
+  consumed_ += block.input.dataSize();
   if (block.input.last()) block.suffix = framer_.dataDescriptor(entry_);
   offset_ += block.prefix.size() + block.deflated.size + block.suffix.size();
   block.out.push_back(block.prefix);
@@ -233,7 +235,7 @@ void PackPipeline::writeLoop() {
       writing = true;
       archive_.writeAll(block.out);
       writing = false;
-      if (grown_) grown_(offset_);
+      if (progress_) progress_(consumed_, offset_);
       ring_.written();
     }
   } catch (...) {

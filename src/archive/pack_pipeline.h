@@ -49,11 +49,12 @@ unsigned deflateThreadsFor(unsigned cores);
 class PackPipeline {
  public:
   // Writes at the file's current position; `framer` frames the entries and
-  // afterwards holds their records for the central directory. `grown`, when
-  // set, is called on the writer thread with the bytes written after each
-  // write; what it throws fails the packing like a failed write.
+  // afterwards holds their records for the central directory. `progress`,
+  // when set, is called on the writer thread after each write with the
+  // entries' bytes taken in and the archive's bytes written so far; what it
+  // throws fails the packing like a failed write.
   PackPipeline(FileHandle& archive, ZipFramer& framer, unsigned deflateThreads,
-               std::function<void(uint64_t)> grown = {});
+               std::function<void(uint64_t consumed, uint64_t written)> progress = {});
   // Stops the stages and waits for them.
   ~PackPipeline();
   PackPipeline(const PackPipeline&) = delete;
@@ -104,7 +105,7 @@ class PackPipeline {
 
   FileHandle& archive_;
   ZipFramer& framer_;
-  std::function<void(uint64_t)> grown_;
+  std::function<void(uint64_t consumed, uint64_t written)> progress_;
   std::vector<std::unique_ptr<Block>> blocks_;
   BlockRing ring_;
   std::vector<std::thread> threads_;
@@ -117,6 +118,7 @@ class PackPipeline {
   // The writer's own state.
   CompressedEntry entry_;
   uint64_t offset_ = 0;
+  uint64_t consumed_ = 0;  // entries' bytes in the blocks written
   // The hasher's own.
   Sha256 sha_;
 

@@ -1,13 +1,14 @@
 #include "builds/build_archive.h"
 
 #include <chrono>
+#include <exception>
 
 #include <fmt/format.h>
 
-#include "builds/archive_watch.h"
 #include "core/error.h"
 #include "run/source_date.h"
 #include "store/limits.h"
+#include "sys/file_handle.h"
 #include "text/value_text.h"
 
 namespace gantrix {
@@ -18,6 +19,18 @@ std::string nanosecondsNow() {
   return std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
 }
 
+// What the listed files hold together, as far as they can be read now.
+int64_t inputBytes(const std::vector<std::string>& files) {
+  int64_t total = 0;
+  for (const std::string& file : files) {
+    try {
+      total += fileInfo(file).size;
+    } catch (const std::exception&) {
+    }
+  }
+  return total;
+}
+
 }  // namespace
 
 TempFile createArchiveFile() {
@@ -25,22 +38,22 @@ TempFile createArchiveFile() {
 }
 
 ZipSummary packBuildFiles(TempFile& archive, const std::vector<std::string>& files,
-                          LiveLine* live) {
+                          const PackProgress& shown) {
+  const int64_t total = shown ? inputBytes(files) : 0;
   ZipOptions options{
       .latestTime = sourceDateEpoch(),
       // Packing stops once the limit is passed, not gigabytes later.
-      .grown =
-          [](uint64_t size) {
-            if (size > static_cast<uint64_t>(kMaxBuildFileSize))
+      .progress =
+          [&shown, total](uint64_t consumed, uint64_t written) {
+            if (written > static_cast<uint64_t>(kMaxBuildFileSize))
               throw usageError(
                   fmt::format("the zipped files are more than {}; a build file can be at most 5 GB",
-                              sizeText(static_cast<int64_t>(size))));
+                              sizeText(static_cast<int64_t>(written))));
+            if (shown) shown(static_cast<int64_t>(consumed), total);
           },
       .archiveName = "the temporary directory " + archive.directory()};
   ZipSummary summary;
   try {
-    TransferMeter meter(live, "zipping and checksumming", live ? inputBytes(files) : 0);
-    ArchiveWatch watch(archive.file(), meter);
     summary = createZip(archive.file(), files, options);
   } catch (const Error& error) {
     if (error.isUsage()) throw;

@@ -22,6 +22,7 @@
 #include "run/send_meter.h"
 #include "run/send_order.h"
 #include "run/source_date.h"
+#include "run/transfer_meter.h"
 #include "store/platform_choices.h"
 #include "store/platforms.h"
 #include "symbols/symbol_files.h"
@@ -75,7 +76,7 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
                             terminalText(fileUID));
   } else {
     progress << "Uploading file...\n";
-    SendMeter meter(context.liveLine(), client, "uploading");
+    SendMeter meter(context.liveLine(), "uploading");
     Json reply = net::uploadBuildFile(client, progress,
                                       {.path = archive.path(),
                                        .file = &archive.file(),
@@ -86,7 +87,7 @@ BuildResult uploadArchive(Context& context, net::Client& client, const FilesAsse
                                        .arch = asset.arch,
                                        .channel = asset.channel,
                                        .app = appID(asset.app)},
-                                      context.retryPause());
+                                      context.retryPause(), meter.observer());
     fileUID = textOf(reply, "file_uid");
     progress << fmt::format("File uploaded. File UID: {}, status: {}\n", terminalText(fileUID),
                             terminalText(textOf(reply, "status")));
@@ -178,7 +179,10 @@ PackedFiles packListedFiles(Context& context, const std::vector<std::string>& fi
   std::ostream& progress = context.progress();
   PackedFiles packed{.archive = createArchiveFile()};
   progress << "Creating zip file...\n";
-  packed.summary = packBuildFiles(*packed.archive, files, context.liveLine());
+  {
+    TransferMeter meter(context.liveLine(), "zipping and checksumming", 0);
+    packed.summary = packBuildFiles(*packed.archive, files, meter.observer());
+  }
   // The checksum was worked out while the archive was written.
   progress << "Calculating checksum...\n";
   progress << fmt::format("Checksum: {} ({})\n", packed.summary.sha256,
@@ -196,8 +200,9 @@ void sendFiles(Context& context, net::Client& client, const FilesAsset& asset,
   const bool verify = context.options().boolean("verify");
   if (verify) verifyUpload(context, client, asset, result.buildID, result.checksum);
   if (!asset.symbols.empty()) {
+    SendMeter meter(context.liveLine(), "uploading");
     Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols,
-                               context.retryPause(), context.liveLine());
+                               context.retryPause(), meter.observer());
     result.symbols = int64Of(member(reply, "count"));
     progress << fmt::format("Uploaded {} symbol file(s).\n", result.symbols);
   }

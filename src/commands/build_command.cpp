@@ -16,6 +16,7 @@
 #include "net/service_error.h"
 #include "run/credentials.h"
 #include "run/dry_run.h"
+#include "run/send_meter.h"
 #include "run/send_order.h"
 #include "store/platform_choices.h"
 #include "store/platforms.h"
@@ -141,8 +142,9 @@ void sendBuild(Context& context, net::Client& client, const BuildAsset& asset,
     results.push_back(plan.reuses(i) ? reuseBuild(context, asset, platforms[i], *plan.existing[i])
                                      : createBuild(context, client, asset, platforms[i]));
   if (!asset.symbols.empty()) {
+    SendMeter meter(context.liveLine(), "uploading");
     Json reply = uploadSymbols(client, context.progress(), results.front().buildID, asset.symbols,
-                               context.retryPause(), context.liveLine());
+                               context.retryPause(), meter.observer());
     results.front().symbols = int64Of(member(reply, "count"));
     context.progress() << fmt::format("Uploaded {} symbol file(s).\n", results.front().symbols);
   }

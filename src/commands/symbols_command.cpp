@@ -7,6 +7,7 @@
 #include "run/context.h"
 #include "run/credentials.h"
 #include "run/dry_run.h"
+#include "run/send_meter.h"
 #include "store/uid.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_upload.h"
@@ -33,8 +34,9 @@ void runSymbols(Context& context) {
   // Credentials first: a missing key is reported before the uid or the path.
   net::Client client = deployClient(context, UploadService::used);
   if (context.dryRun()) return previewSymbols(context, client, buildID, context.args().at(0));
+  SendMeter meter(context.liveLine(), "uploading");
   Json data = uploadSymbols(client, context.progress(), buildID, context.args().at(0),
-                            context.retryPause(), context.liveLine());
+                            context.retryPause(), meter.observer());
   int64_t count = int64Of(member(data, "count"));
   context.progress() << fmt::format("Uploaded {} symbol file(s).\n", count);
   if (!context.json()) return;

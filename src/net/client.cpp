@@ -137,7 +137,6 @@ struct Client::Impl {
   // credentials, in that order.
   std::vector<std::string> secrets;
   Connection connection;
-  SendProgress sendProgress;
   std::ostream* progress = nullptr;  // retries are on when set
   Pause pause;
   std::ostream* trace = nullptr;
@@ -258,18 +257,10 @@ Json Client::postForm(std::string_view url, const FormValues& values) {
   return send("POST", url, &body, {{"Content-Type", "application/x-www-form-urlencoded"}});
 }
 
-void Client::setSendProgress(SendProgress observer) {
-  impl_->sendProgress = std::move(observer);
-}
-
-const SendProgress& Client::sendProgress() const {
-  return impl_->sendProgress;
-}
-
 Json Client::send(std::string_view method, std::string_view url, BodySource* body,
-                  const Headers& headers) {
+                  const Headers& headers, const SendProgress& sent) {
   std::optional<CountedBody> counted;
-  if (body != nullptr && impl_->sendProgress) body = &counted.emplace(*body, impl_->sendProgress);
+  if (body != nullptr && sent) body = &counted.emplace(*body, sent);
   bool neverReached = false;
   return impl_->sendChain(method, url, body, headers, neverReached);
 }

@@ -38,7 +38,9 @@ class BodySource {
   virtual void rewind() = 0;
 };
 
-// How much of a request body the transport has taken so far, and its size.
+// How much of a request body the transport has taken so far, and its size:
+// told as the body is sent (from 0 again on a retry or redirect), for a live
+// progress display.
 using SendProgress = std::function<void(int64_t sent, int64_t total)>;
 
 class Client {
@@ -52,10 +54,6 @@ class Client {
   // The PEM file of the only CAs to trust, in place of the system's.
   void setCAFile(std::string path);
 
-  // Told as every request body is sent (from 0 again on a retry or redirect),
-  // for a live progress display; empty for none.
-  void setSendProgress(SendProgress observer);
-  const SendProgress& sendProgress() const;
   // The API requests (getJSON, putJSON, Delete, postJSON, sendJSON) retry
   // once this is set, announcing each retry on `progress`: reads and whole
   // replacements (GET, HEAD, PUT, DELETE) on every transient failure, a
@@ -87,14 +85,17 @@ class Client {
   Json postForm(std::string_view url, const FormValues& values);
   // multipart/form-data streamed from disk (net/multipart.h), to an absolute
   // URL used unchanged; `headers` replace ours by name. Files are closed when
-  // the call returns, whatever the outcome.
+  // the call returns, whatever the outcome. `sent`, when set, is told as the
+  // body goes out.
   Json postMultipart(std::string_view url, const std::vector<FormField>& fields,
-                     const std::vector<FormFile>& files, const Headers& headers = {});
+                     const std::vector<FormFile>& files, const Headers& headers = {},
+                     const SendProgress& sent = {});
 
   // The one request primitive: method, absolute URL, optional body (sent with
-  // its exact Content-Length) and extra headers that replace ours by name.
-  Json send(std::string_view method, std::string_view url, BodySource* body,
-            const Headers& headers);
+  // its exact Content-Length), extra headers that replace ours by name, and
+  // what to tell as the body goes out (nothing when empty).
+  Json send(std::string_view method, std::string_view url, BodySource* body, const Headers& headers,
+            const SendProgress& sent = {});
 
  private:
   struct Impl;

@@ -18,12 +18,13 @@ void setHeader(Headers& headers, const std::string& name, const std::string& val
 }  // namespace
 
 Json Client::postMultipart(std::string_view url, const std::vector<FormField>& fields,
-                           const std::vector<FormFile>& files, const Headers& headers) {
+                           const std::vector<FormFile>& files, const Headers& headers,
+                           const SendProgress& sent) {
   // A fresh body per call: a retry gets a new boundary and reopens its files.
   MultipartBody body = multipartBody(fields, files);
   Headers all = {{"Content-Type", body.contentType()}};
   for (const auto& [name, value] : headers) setHeader(all, name, value);
-  return send("POST", url, &body, all);
+  return send("POST", url, &body, all, sent);
 }
 
 }  // namespace gantrix::net

@@ -14,32 +14,11 @@
 namespace gantrix::net {
 namespace {
 
-// While one chunk is sent, progress is told in bytes of the whole file
-// rather than of the chunk's request body.
-class FileProgress {
- public:
-  FileProgress(Client& client, int64_t position, int64_t length, int64_t size)
-      : client_(client), outer_(client.sendProgress()) {
-    if (!outer_) return;
-    client_.setSendProgress([this, position, length, size](int64_t sent, int64_t) {
-      outer_(position + std::min(sent, length), size);
-    });
-  }
-  ~FileProgress() {
-    if (outer_) client_.setSendProgress(std::move(outer_));
-  }
-  FileProgress(const FileProgress&) = delete;
-  FileProgress& operator=(const FileProgress&) = delete;
-
- private:
-  Client& client_;
-  SendProgress outer_;
-};
-
 // The upload service's side of the chunk loop, over one Client.
 class ServiceChunks final : public ChunkService {
  public:
-  ServiceChunks(Client& client, const BuildFileUpload& file) : client_(client), file_(file) {}
+  ServiceChunks(Client& client, const BuildFileUpload& file, const SendProgress& sent)
+      : client_(client), file_(file), sent_(sent) {}
 
   Json openSession() override {
     FormValues form{{"arch", {file_.arch}},
@@ -54,7 +33,12 @@ class ServiceChunks final : public ChunkService {
   }
 
   Json sendChunk(const std::string& sessionID, int64_t position, int64_t length) override {
-    FileProgress whole(client_, position, length, file_.size);
+    // Told in bytes of the whole file rather than of the chunk's request body.
+    SendProgress whole;
+    if (sent_)
+      whole = [this, position, length](int64_t sent, int64_t) {
+        sent_(position + std::min(sent, length), file_.size);
+      };
     FormFile chunk{.field = "file",
                    .path = file_.path,
                    .source = file_.file,
@@ -62,12 +46,14 @@ class ServiceChunks final : public ChunkService {
                    .length = length};
     return client_.postMultipart(client_.filesURL("/tool/upload/files"), {}, {chunk},
                                  {{"X-Upload-Session-ID", sessionID},
-                                  {"Content-Range", contentRange(position, length, file_.size)}});
+                                  {"Content-Range", contentRange(position, length, file_.size)}},
+                                 whole);
   }
 
  private:
   Client& client_;
   const BuildFileUpload& file_;
+  const SendProgress& sent_;
 };
 
 std::vector<FormField> singleUploadFields(const BuildFileUpload& file) {
@@ -83,18 +69,18 @@ std::vector<FormField> singleUploadFields(const BuildFileUpload& file) {
 }  // namespace
 
 Json uploadBuildFile(Client& client, std::ostream& progress, const BuildFileUpload& file,
-                     const Pause& pause) {
+                     const Pause& pause, const SendProgress& sent) {
   if (file.size < 1 || file.size > kMaxBuildFileSize)
     throw usageError(fmt::format("{} is {}; build files must be between 1 byte and 5 GB", file.path,
                                  sizeText(file.size)));
-  if (file.size > kSingleUploadLimit) return uploadInChunks(client, progress, file, pause);
+  if (file.size > kSingleUploadLimit) return uploadInChunks(client, progress, file, pause, sent);
   std::string url = client.filesURL("/tool/upload/files");
   std::vector<FormField> fields = singleUploadFields(file);
   Json reply = withRetry(
       progress, "upload",
       [&] {
-        return client.postMultipart(url, fields,
-                                    {{.field = "file", .path = file.path, .source = file.file}});
+        return client.postMultipart(
+            url, fields, {{.field = "file", .path = file.path, .source = file.file}}, {}, sent);
       },
       pause);
   checkCompleted(reply);
@@ -102,8 +88,8 @@ Json uploadBuildFile(Client& client, std::ostream& progress, const BuildFileUplo
 }
 
 Json uploadInChunks(Client& client, std::ostream& progress, const BuildFileUpload& file,
-                    const Pause& pause) {
-  ServiceChunks service(client, file);
+                    const Pause& pause, const SendProgress& sent) {
+  ServiceChunks service(client, file, sent);
   return runChunkedUpload(service, progress, file.size, pause);
 }
 

@@ -36,13 +36,14 @@ struct BuildFileUpload {
 
 // Uploads the file in one request or in chunks, by its size; gives the data
 // of the service's final reply (file_uid, status). Progress and retry lines
-// go to `progress`. Throws the usage error "%s is %s; build files must be
+// go to `progress`; `sent`, when set, is told the file's bytes sent of its
+// size as they go out. Throws the usage error "{} is {}; build files must be
 // between 1 byte and 5 GB" before any request for a size out of range.
 Json uploadBuildFile(Client& client, std::ostream& progress, const BuildFileUpload& file,
-                     const Pause& pause = sleepBetweenAttempts);
+                     const Pause& pause = sleepBetweenAttempts, const SendProgress& sent = {});
 
 // The chunked path of uploadBuildFile, for any size.
 Json uploadInChunks(Client& client, std::ostream& progress, const BuildFileUpload& file,
-                    const Pause& pause = sleepBetweenAttempts);
+                    const Pause& pause = sleepBetweenAttempts, const SendProgress& sent = {});
 
 }  // namespace gantrix::net

@@ -1,5 +1,5 @@
-// A live line for the file a client uploads: while a SendMeter lives, every
-// request body the client sends is shown as it goes out.
+// A live line for the file a client uploads: the observer a send takes, so
+// the request body is shown as it goes out.
 #pragma once
 
 #include <string>
@@ -13,13 +13,15 @@ namespace gantrix {
 class SendMeter {
  public:
   // Shows nothing without a live line.
-  SendMeter(LiveLine* line, net::Client& client, std::string label);
-  ~SendMeter();
+  SendMeter(LiveLine* line, std::string label);
   SendMeter(const SendMeter&) = delete;
   SendMeter& operator=(const SendMeter&) = delete;
 
+  // For the sends of the upload, while this meter lives; empty without a
+  // live line.
+  net::SendProgress observer();
+
  private:
-  net::Client& client_;
   TransferMeter meter_;
 };
 

@@ -46,6 +46,14 @@ void TransferMeter::setTotal(int64_t total) {
   total_ = total;
 }
 
+std::function<void(int64_t, int64_t)> TransferMeter::observer() {
+  if (line_ == nullptr) return {};
+  return [this](int64_t done, int64_t total) {
+    setTotal(total);
+    update(done);
+  };
+}
+
 void TransferMeter::update(int64_t done) {
   if (line_ == nullptr) return;
   std::string text;
@@ -59,7 +67,8 @@ void TransferMeter::update(int64_t done) {
     }
     // A session that starts over from an earlier byte: count from there.
     before_ = std::min(before_, done);
-    if (now - drawn_ < kRedrawInterval) return;
+    // The last count is always drawn: the line ends on its total.
+    if (now - drawn_ < kRedrawInterval && done < total_) return;
     drawn_ = now;
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_);
     text = meterText(label_, done, total_, elapsed, before_);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -41,6 +42,11 @@ class TransferMeter {
   // upload's position); the rate is measured from it.
   void update(int64_t done);
   void setTotal(int64_t total);
+
+  // The meter as the callback a packing or a send takes: bytes done of the
+  // total, from any thread. Empty without a line, so the caller counts
+  // nothing for it.
+  std::function<void(int64_t done, int64_t total)> observer();
 
  private:
   LiveLine* line_;

@@ -7,7 +7,6 @@
 #include "core/error.h"
 #include "net/multipart.h"
 #include "net/retry.h"
-#include "run/send_meter.h"
 #include "store/uid.h"
 #include "symbols/symbol_files.h"
 #include "sys/paths.h"
@@ -32,7 +31,8 @@ std::string normalizedBuildID(std::string_view buildID) {
 }
 
 Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view buildID,
-                   const std::string& symbolPath, const net::Pause& pause, LiveLine* live) {
+                   const std::string& symbolPath, const net::Pause& pause,
+                   const net::SendProgress& sent) {
   std::string uid = normalizedBuildID(buildID);
   if (!validUID(uid)) throw usageError("--build-id must be a build uid (printed by gantrix build)");
 
@@ -48,9 +48,9 @@ Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view
                                              .source = upload.openArchive(),
                                              .name = uploadName(upload.path)}};
   const std::string url = client.filesURL("/tool/upload/symbols");
-  SendMeter meter(live, client, "uploading");
   Json data = net::withRetry(
-      progress, "symbols upload", [&] { return client.postMultipart(url, fields, files); }, pause);
+      progress, "symbols upload",
+      [&] { return client.postMultipart(url, fields, files, {}, sent); }, pause);
   upload.cleanup();
   return data;
 }

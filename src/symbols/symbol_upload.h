@@ -7,7 +7,6 @@
 
 #include "net/client.h"
 #include "net/retry.h"
-#include "run/live_line.h"
 #include "text/json.h"
 
 namespace gantrix {
@@ -16,10 +15,10 @@ namespace gantrix {
 // it and posts it to /tool/upload/symbols with retries, printing the
 // "Uploading ..." line and any retry lines on `progress`. Gives the reply's
 // data as it came. A temporary archive is gone when this returns or throws.
-// With a live line, the bytes sent are shown on it.
+// `sent`, when set, is told the bytes sent.
 Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view buildID,
                    const std::string& symbolPath, const net::Pause& pause,
-                   LiveLine* live = nullptr);
+                   const net::SendProgress& sent = {});
 
 // The build uid as it is sent: white space trimmed, lower case.
 std::string normalizedBuildID(std::string_view buildID);

@@ -12,10 +12,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <thread>
 
 #include "e2e/addfiles_test_support.h"
+#include "text/value_text.h"
 
 namespace gantrix::e2e {
 namespace {
@@ -170,6 +172,28 @@ TEST_F(CIRunsTest, LiveLineOnlyOnATerminalAndNeverInTheLog) {
     EXPECT_THAT(text, HasSubstr("Creating zip file...\nCalculating checksum...\nChecksum: "));
     EXPECT_THAT(text, HasSubstr("  uploaded 70.0 MB (100%)\nFile uploaded. File UID: "));
   }
+}
+
+// The packing line counts the files' bytes taken in against their total, so
+// it ends on the total however well the build compresses (the archive here is
+// a small fraction of it).
+TEST_F(CIRunsTest, PackingLineReachesItsTotalForACompressibleBuild) {
+  SKIP_FOR_WINDOWS_BUILD("under Wine a terminal is a console of the program's own");
+  {
+    std::ofstream out(dir.path() / "game.pak", std::ios::binary);
+    const std::string line = "level 7: the same row of tiles again and again\n";
+    for (int64_t written = 0; written < 48 * kMiB; written += static_cast<int64_t>(line.size()))
+      out << line;
+  }
+  writeManifest({"game.pak"});
+  const int64_t size = static_cast<int64_t>(std::filesystem::file_size(dir.path() / "game.pak"));
+  Environment e = env();
+  e["TERM"] = "xterm";
+  WatchedRun run(addfilesArgs(), e, dir.path(), true);
+  EXPECT_EQ(run.finish(), 0) << run.output;
+  const std::string total = sizeText(size);
+  EXPECT_THAT(run.output, HasSubstr("  zipping and checksumming " + total + " of " + total))
+      << run.output;
 }
 
 // Started in a console of its own, which is what a double-click on the .exe

@@ -271,7 +271,7 @@ TEST_F(ZipArchiveTest, GrowthLimitStopsPackingEarly) {
         dir.write("big/" + std::to_string(i) + ".bin", incompressibleBytes(4 << 20, i)));
   TempFile temp = TempFile::create("limit-*.zip");
   uint64_t largest = 0;
-  ZipOptions options{.grown = [&largest](uint64_t size) {
+  ZipOptions options{.progress = [&largest](uint64_t, uint64_t size) {
     largest = size;
     if (size > (uint64_t{6} << 20)) throw usageError("too big at " + std::to_string(size));
   }};
