@@ -159,12 +159,14 @@ void applyOptions(const cli::OptionValues& options, FilesAsset& asset) {
 }
 
 // The asset as the options changed it, the listed files, the symbols: the
-// file list when all of it holds.
-std::vector<std::string> checkFilesLocally(std::ostream& progress, FilesAsset& asset) {
+// file list when all of it holds. The symbols as checked (a directory packed)
+// are kept in `symbols` for their upload.
+std::vector<std::string> checkFilesLocally(std::ostream& progress, FilesAsset& asset,
+                                           std::optional<SymbolUpload>& symbols) {
   validateFilesAsset(asset);
   std::vector<std::string> files = listedFiles(asset);
   validateListedFiles(progress, files);
-  if (!asset.symbols.empty()) prepareSymbols(asset.symbols).cleanup();
+  if (!asset.symbols.empty()) symbols = prepareSymbols(asset.symbols);
   // Read again when packing; a value that is no time is refused here, before any request.
   sourceDateEpoch();
   return files;
@@ -192,17 +194,18 @@ PackedFiles packListedFiles(Context& context, const std::vector<std::string>& fi
 
 // The build (found or created), the archive, then the symbols.
 void sendFiles(Context& context, net::Client& client, const FilesAsset& asset,
-               const std::optional<Json>& found, PackedFiles& packed) {
+               const std::optional<Json>& found, PackedFiles& packed,
+               std::optional<SymbolUpload>& symbols) {
   std::ostream& progress = context.progress();
   BuildResult result =
       uploadArchive(context, client, asset, found, *packed.archive, packed.summary);
   packed.archive->remove();  // before the symbols: a build archive can take gigabytes
   const bool verify = context.options().boolean("verify");
   if (verify) verifyUpload(context, client, asset, result.buildID, result.checksum);
-  if (!asset.symbols.empty()) {
+  if (symbols) {
     SendMeter meter(context.liveLine(), "uploading");
-    Json reply = uploadSymbols(client, progress, result.buildID, asset.symbols,
-                               context.retryPause(), meter.observer());
+    Json reply = uploadSymbols(client, progress, result.buildID, *symbols, context.retryPause(),
+                               meter.observer());
     result.symbols = int64Of(member(reply, "count"));
     progress << fmt::format("Uploaded {} symbol file(s).\n", result.symbols);
   }
@@ -233,17 +236,19 @@ void processFiles(Context& context, net::Client& client, ParsedConfig& config) {
   std::vector<std::string> files;
   std::optional<Json> found;
   PackedFiles packed;
-  runInOrder({.checkLocally = [&] { files = checkFilesLocally(context.progress(), asset); },
-              .readFirst = [&] { found = findPlatformBuild(client, asset); },
-              .prepare = [&] { packed = packListedFiles(context, files); },
-              .send = [&] { sendFiles(context, client, asset, found, packed); },
-              .preview =
-                  [&] {
-                    bool skip = skipUnchanged(context);
-                    finishDryRun(context, addfilesSteps(asset, found, packed.summary, skip),
-                                 addfilesDryResult(asset, found, packed.summary, skip));
-                  }},
-             context.dryRun());
+  std::optional<SymbolUpload> symbols;
+  runInOrder(
+      {.checkLocally = [&] { files = checkFilesLocally(context.progress(), asset, symbols); },
+       .readFirst = [&] { found = findPlatformBuild(client, asset); },
+       .prepare = [&] { packed = packListedFiles(context, files); },
+       .send = [&] { sendFiles(context, client, asset, found, packed, symbols); },
+       .preview =
+           [&] {
+             bool skip = skipUnchanged(context);
+             finishDryRun(context, addfilesSteps(asset, found, packed.summary, skip),
+                          addfilesDryResult(asset, found, packed.summary, skip));
+           }},
+      context.dryRun());
 }
 
 cli::Command addfilesCommand() {

@@ -1,5 +1,6 @@
 #include "commands/build_command.h"
 
+#include <optional>
 #include <ostream>
 
 #include <fmt/format.h>
@@ -109,15 +110,16 @@ void applyOptions(const cli::OptionValues& options, const std::string& assetPath
 }
 
 // The asset as the options changed it, the symbols, the images: the
-// platforms to build when all of it holds.
-std::vector<PlatformSpec> checkBuildLocally(BuildAsset& asset, const BuildChoices& choices) {
+// platforms to build when all of it holds. The symbols as checked (a
+// directory packed) are kept in `symbols` for their upload.
+std::vector<PlatformSpec> checkBuildLocally(BuildAsset& asset, const BuildChoices& choices,
+                                            std::optional<SymbolUpload>& symbols) {
   checkBuildChoices(choices);
   validateBuildAsset(asset);
   std::vector<PlatformSpec> platforms = buildPlatforms(asset);
   if (!asset.symbols.empty()) {
     checkSymbolsPlatforms(platforms.size());
-    // A directory is packed here only to check it, and again for the upload.
-    prepareSymbols(asset.symbols).cleanup();
+    symbols = prepareSymbols(asset.symbols);
   }
   checkBuildImages(asset);
   return platforms;
@@ -135,15 +137,16 @@ void previewBuild(Context& context, net::Client& client, const BuildAsset& asset
 // The builds one platform after another (with --reuse, after the reads that
 // find them and the gallery's room), then the symbols, then the images.
 void sendBuild(Context& context, net::Client& client, const BuildAsset& asset,
-               const std::vector<PlatformSpec>& platforms, const BuildChoices& choices) {
+               const std::vector<PlatformSpec>& platforms, const BuildChoices& choices,
+               std::optional<SymbolUpload>& symbols) {
   BuildPlan plan = planBuild(client, asset, platforms, choices, false);
   std::vector<BuildResult> results;
   for (size_t i = 0; i < platforms.size(); ++i)
     results.push_back(plan.reuses(i) ? reuseBuild(context, asset, platforms[i], *plan.existing[i])
                                      : createBuild(context, client, asset, platforms[i]));
-  if (!asset.symbols.empty()) {
+  if (symbols) {
     SendMeter meter(context.liveLine(), "uploading");
-    Json reply = uploadSymbols(client, context.progress(), results.front().buildID, asset.symbols,
+    Json reply = uploadSymbols(client, context.progress(), results.front().buildID, *symbols,
                                context.retryPause(), meter.observer());
     results.front().symbols = int64Of(member(reply, "count"));
     context.progress() << fmt::format("Uploaded {} symbol file(s).\n", results.front().symbols);
@@ -189,10 +192,11 @@ void processBuild(Context& context, net::Client& client, ParsedConfig& config) {
   BuildAsset& asset = *config.buildAsset;
   std::vector<PlatformSpec> platforms;
   BuildChoices choices = buildChoices(context.options());
+  std::optional<SymbolUpload> symbols;
   // Nothing to pack, so no read before the send step; with --reuse its
   // reads come before the first build's creation.
-  runInOrder({.checkLocally = [&] { platforms = checkBuildLocally(asset, choices); },
-              .send = [&] { sendBuild(context, client, asset, platforms, choices); },
+  runInOrder({.checkLocally = [&] { platforms = checkBuildLocally(asset, choices, symbols); },
+              .send = [&] { sendBuild(context, client, asset, platforms, choices, symbols); },
               .preview = [&] { previewBuild(context, client, asset, platforms, choices); }},
              context.dryRun());
 }

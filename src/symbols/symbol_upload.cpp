@@ -8,7 +8,6 @@
 #include "net/multipart.h"
 #include "net/retry.h"
 #include "store/uid.h"
-#include "symbols/symbol_files.h"
 #include "sys/paths.h"
 #include "sys/sha256.h"
 #include "text/ascii_case.h"
@@ -24,19 +23,14 @@ std::string uploadName(const std::string& path) {
   return symbolExtension(path) == ".zip" ? "symbols.zip" : baseName(path);
 }
 
-}  // namespace
-
-std::string normalizedBuildID(std::string_view buildID) {
-  return lowerASCII(trimSpace(buildID));
-}
-
-Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view buildID,
-                   const std::string& symbolPath, const net::Pause& pause,
-                   const net::SendProgress& sent) {
+std::string checkedUID(std::string_view buildID) {
   std::string uid = normalizedBuildID(buildID);
   if (!validUID(uid)) throw usageError("--build-id must be a build uid (printed by gantrix build)");
+  return uid;
+}
 
-  SymbolUpload upload = prepareSymbols(symbolPath);
+Json postSymbols(net::Client& client, std::ostream& progress, const std::string& uid,
+                 SymbolUpload& upload, const net::Pause& pause, const net::SendProgress& sent) {
   std::string checksum = upload.checksum.empty() ? calculateSHA256(upload.path) : upload.checksum;
   progress << fmt::format("Uploading {} symbol file(s) ({}) for build {}...\n", upload.count,
                           sizeText(upload.size), uid)
@@ -53,6 +47,25 @@ Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view
       [&] { return client.postMultipart(url, fields, files, {}, sent); }, pause);
   upload.cleanup();
   return data;
+}
+
+}  // namespace
+
+Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view buildID,
+                   SymbolUpload& upload, const net::Pause& pause, const net::SendProgress& sent) {
+  return postSymbols(client, progress, checkedUID(buildID), upload, pause, sent);
+}
+
+Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view buildID,
+                   const std::string& symbolPath, const net::Pause& pause,
+                   const net::SendProgress& sent) {
+  std::string uid = checkedUID(buildID);
+  SymbolUpload upload = prepareSymbols(symbolPath);
+  return postSymbols(client, progress, uid, upload, pause, sent);
+}
+
+std::string normalizedBuildID(std::string_view buildID) {
+  return lowerASCII(trimSpace(buildID));
 }
 
 }  // namespace gantrix

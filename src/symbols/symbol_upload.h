@@ -7,15 +7,23 @@
 
 #include "net/client.h"
 #include "net/retry.h"
+#include "symbols/symbol_files.h"
 #include "text/json.h"
 
 namespace gantrix {
 
-// Checks the build uid, prepares the symbol path (prepareSymbols), checksums
-// it and posts it to /tool/upload/symbols with retries, printing the
-// "Uploading ..." line and any retry lines on `progress`. Gives the reply's
-// data as it came. A temporary archive is gone when this returns or throws.
-// `sent`, when set, is told the bytes sent.
+// Checks the build uid, checksums the prepared upload (prepareSymbols) when
+// its checksum is not known yet and posts it to /tool/upload/symbols with
+// retries, printing the "Uploading ..." line and any retry lines on
+// `progress`. Gives the reply's data as it came. The temporary archive is
+// removed once it is sent; a failure leaves that to its holder. `sent`, when
+// set, is told the bytes sent.
+Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view buildID,
+                   SymbolUpload& upload, const net::Pause& pause,
+                   const net::SendProgress& sent = {});
+
+// The same for a symbol path it prepares after checking the uid. A
+// temporary archive is gone when this returns or throws.
 Json uploadSymbols(net::Client& client, std::ostream& progress, std::string_view buildID,
                    const std::string& symbolPath, const net::Pause& pause,
                    const net::SendProgress& sent = {});

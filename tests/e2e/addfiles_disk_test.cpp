@@ -179,6 +179,69 @@ TEST_F(AddfilesDiskTest, KilledRunLeavesNoArchive) {
   }
 }
 
+// The files a traced run created in `tmp` (unnamed, or named where the file
+// system cannot do without a name) and the files it opened there at all.
+struct TmpOpens {
+  int created = 0;
+  int opened = 0;
+};
+TmpOpens opensIn(const fs::path& trace, const fs::path& tmp) {
+  TmpOpens opens;
+  std::ifstream in(trace);
+  const std::string quoted = "\"" + tmp.string();
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(quoted) == std::string::npos || line.find("= -1") != std::string::npos) continue;
+    ++opens.opened;
+    if (line.find("O_TMPFILE") != std::string::npos || line.find("O_CREAT") != std::string::npos)
+      ++opens.created;
+  }
+  return opens;
+}
+
+// A symbols directory is packed once a run, by the local check before the
+// first request, and that archive is the one sent; nothing in TMPDIR is
+// opened again by name, so every upload reads the handle that wrote it. The
+// archives have no name: their creations are counted in a trace of the run.
+TEST_F(AddfilesDiskTest, EachArchiveIsMadeOnceAndSentFromItsHandle) {
+  SKIP_FOR_WINDOWS_BUILD("traces the Linux build's system calls");
+  ASSERT_TRUE(fs::exists("/usr/bin/strace")) << "scripts/install-deps --tests installs strace";
+  writeRandomFile(dir.path() / "game.pak", 4096);
+  writeManifest({"game.pak"});
+  dir.write("build.yml",
+            "version: v1\nspec: build\nasset:\n  title: Night Run\n  type: game\n"
+            "  description: A racing game\n  version: 1.3.0\n  os: linux\n");
+  dir.write("syms/game.sym", moduleFile("game"));
+  dir.write("syms/lib/net.sym", moduleFile("net"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int archives;
+  };
+  const Case cases[] = {
+      {"addfiles: the build's archive and the symbols'",
+       {"addfiles", "--asset", "addfiles.yml", "--symbols", "syms"},
+       2},
+      {"build: the symbols' alone", {"build", "--asset", "build.yml", "--symbols", "syms"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.clearRequests();
+    const fs::path trace = dir.path() / "opens.trace";
+    std::vector<std::string> args = {"-f",   "-qq",          "-s",
+                                     "4096", "-e",           "trace=open,openat",
+                                     "-o",   trace.string(), gantrixBinary()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult result = runProgram("/usr/bin/strace", args, {.env = env(), .cwd = dir.path()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    TmpOpens opens = opensIn(trace, tmp.path());
+    EXPECT_EQ(opens.created, c.archives);
+    EXPECT_EQ(opens.opened, c.archives);
+    auto sent = requestsTo("/api/v1/tool/upload/symbols");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(part(sent[0], "file")["sha256"], part(sent[0], "checksum")["value"]);
+  }
+}
+
 // A temporary directory that takes no more bytes (here a file-size limit,
 // which fails the archive's writes as a full disk does) is named as the
 // place that failed, not the input whose bytes were being written.
