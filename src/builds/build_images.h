@@ -24,8 +24,8 @@ void checkBuildImages(const BuildAsset& asset);
 // gallery entries.
 size_t galleryImageCount(const BuildAsset& asset);
 
-// Throws the usage error "the gallery holds %d images and this run would add
-// %d; it takes at most %d (...)" when `adding` images do not fit beside
+// Throws the usage error "the gallery holds {} images and this run would add
+// {}; it takes at most {} (...)" when `adding` images do not fit beside
 // those of `media`.
 void checkGalleryRoom(const MediaState& media, size_t adding);
 

@@ -14,7 +14,7 @@ namespace gantrix {
 // Reads the build's files from the builds listing until one has `checksum`,
 // asking again after 2, 4, 8 and 16 s (30 s in all) while it has not, since a
 // store may list a file only once it has stored it. Prints "Verified: the
-// build holds %s (sha256 %s)". Throws a service error naming what the store
+// build holds {} (sha256 {})". Throws a service error naming what the store
 // listed when the file never appears.
 void verifyUpload(Context& context, net::Client& client, const FilesAsset& asset,
                   const std::string& buildID, const std::string& checksum);

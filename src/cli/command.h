@@ -96,10 +96,10 @@ using Handler = std::function<void(Invocation&)>;
 // Checks the positional arguments; throws a usage error with the rule's text.
 using ArgRule = std::function<void(const Command&, const std::vector<std::string>&)>;
 
-ArgRule noArgs();                     // "unknown command %q for %q"
-ArgRule exactArgs(int n);             // "accepts %d arg(s), received %d"
-ArgRule rangeArgs(int min, int max);  // "accepts between %d and %d arg(s), received %d"
-ArgRule minimumArgs(int n);           // "requires at least %d arg(s), only received %d"
+ArgRule noArgs();                     // "unknown command {} for {}", both quoted
+ArgRule exactArgs(int n);             // "accepts {} arg(s), received {}"
+ArgRule rangeArgs(int min, int max);  // "accepts between {} and {} arg(s), received {}"
+ArgRule minimumArgs(int n);           // "requires at least {} arg(s), only received {}"
 ArgRule arbitraryArgs();              // always passes
 
 // Where a command sits in its tree. Kept apart from the command's own fields

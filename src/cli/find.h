@@ -25,9 +25,9 @@ struct Found {
 Found findCommand(const Command& root, const std::vector<std::string>& words);
 
 // A group (the root included) without a rule of its own reads a stray word as
-// a mistyped command: throws "unknown command %q for %q" with the group's path
-// and suggestions, so a misspelled step fails instead of showing help and
-// passing. Other commands pass.
+// a mistyped command: throws "unknown command {} for {}" with the word and
+// the group's path quoted, and suggestions, so a misspelled step fails
+// instead of showing help and passing. Other commands pass.
 void checkStrayWord(const Found& found);
 
 // True when `word` is an option word whose value is the next word

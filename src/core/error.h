@@ -51,8 +51,8 @@ class Error : public std::exception {
   // The failed reply; only meaningful when isService().
   const ServiceFailure& service() const { return service_; }
 
-  // The same error behind a prefix, like wrapping with "prefix%w": the text
-  // becomes prefix + text while the kind and the service details stay.
+  // The same error behind a prefix: the text becomes prefix + text while the
+  // kind and the service details stay.
   Error wrapped(std::string_view prefix) const;
 
   // A failure that repeating the request would only meet again (a

@@ -17,9 +17,9 @@ struct LobbyFile {
 };
 
 // The scripts under `dir`. Any other file anywhere below it refuses the
-// whole pack with the usage error "lobby packs are Luau only; refused %s";
-// none at all is "no .lua files under %s" with `dir` as typed; a script that
-// is not a regular file (following links) is "failed to pack %s: not a
+// whole pack with the usage error "lobby packs are Luau only; refused {}";
+// none at all is "no .lua files under {}" with `dir` as typed; a script that
+// is not a regular file (following links) is "failed to pack {}: not a
 // regular file". Errors of the walk come back unchanged.
 std::vector<LobbyFile> lobbyLuaFiles(const std::string& dir);
 

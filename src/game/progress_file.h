@@ -32,7 +32,7 @@ struct ProgressFileDoc {
 // Reads the YAML text by the manifests' YAML 1.2 core rules. Scalars are read
 // as their text wherever text is expected; a mapping or list in such a place,
 // a section that is not a list and malformed YAML (duplicate keys included)
-// throw the usage error "progress file: %v". Other keys are ignored; with
+// throw the usage error "progress file: {}". Other keys are ignored; with
 // `warnings`, each is named there as the manifests' unknown keys are
 // ("Warning: <file>:<line>: unknown key "achievments" (did you mean
 // "achievements"?)"). A top-level version is no mistake and stays quiet.

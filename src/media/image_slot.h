@@ -37,7 +37,7 @@ struct SlotImage {
   ImageSlot slot;
 };
 
-// A byte count for image messages: whole mebibytes as "%d MB" (the slot limits
+// A byte count for image messages: whole mebibytes as "{} MB" (the slot limits
 // read 5 MB, 8 MB, 10 MB), anything else as sizeText gives it.
 std::string imageByteText(int64_t bytes);
 

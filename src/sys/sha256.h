@@ -25,9 +25,9 @@ class Sha256 {
   std::unique_ptr<Context> context_;
 };
 
-// Streams the file through SHA-256. Fails with "failed to open file: %w" or
-// "failed to calculate checksum: %w" (plain errors), where the cause names the
-// path and the system's reason.
+// Streams the file through SHA-256. Fails with "failed to open file: {}: {}"
+// or "failed to calculate checksum: {}: {}" (plain errors), with the path and
+// the system's reason.
 std::string calculateSHA256(const std::string& path);
 
 }  // namespace gantrix

@@ -1,5 +1,6 @@
 // Texts shown to people: the generic text of a decoded JSON value, quoting,
-// padding and byte counts. These are what "%v", "%q" and "%-10v" print.
+// padding and byte counts: what a message shows in place of a value, quoted
+// or padded to a column.
 #pragma once
 
 #include <cstdint>
