@@ -1,5 +1,6 @@
 // The platform vocabulary: the OS and architecture names the store accepts,
-// in the order every list of them is shown.
+// in the order every list of them is shown. These keep the names the design
+// documents use, without the `k` prefix (see src/README.md).
 #pragma once
 
 #include <array>
