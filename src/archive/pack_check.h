@@ -10,9 +10,9 @@ namespace gantrix {
 
 // Throws the plain error createZip would give first: two entry names that
 // collide or lead out of the base, then per file in list order one that
-// cannot be opened ("failed to open file %s: %w"), examined ("failed to get
-// file info for %s: %w") or is no regular file ("failed to create zip header
-// for %s: is a directory" or ": not a regular file"). Reads no contents.
+// cannot be opened ("failed to open file {}: {}"), examined ("failed to get
+// file info for {}: {}") or is no regular file ("failed to create zip header
+// for {}: is a directory" or ": not a regular file"). Reads no contents.
 void checkPackable(const std::vector<std::string>& files);
 
 }  // namespace gantrix

@@ -22,7 +22,7 @@ class SteadyInput {
   size_t read(char* buffer, size_t capacity);
 
   // After the last read, with the file's information as it is now: throws
-  // the usage error "%s changed while it was being packed" when the bytes
+  // the usage error "{} changed while it was being packed" when the bytes
   // read differ from the size it had, or its size or modification time is
   // no longer what it was.
   void checkUnchanged(const FileInfo& after) const;

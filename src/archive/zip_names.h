@@ -9,7 +9,7 @@
 
 namespace gantrix {
 
-// Fails with "file does not exist: %s" for the first listed path that does
+// Fails with "file does not exist: {}" for the first listed path that does
 // not exist. Other failures (no permission, a directory) are left for the
 // packing step to report.
 void validateFiles(const std::vector<std::string>& files);

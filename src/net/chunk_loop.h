@@ -47,7 +47,7 @@ enum class ChunkStep {
 // sessions opened again so far in this upload.
 ChunkStep chunkFailureStep(const Error& error, int failures, int reopened);
 
-// "bytes %d-%d/%d": the first and last byte of the chunk and the file's size.
+// "bytes {}-{}/{}": the first and last byte of the chunk and the file's size.
 std::string contentRange(int64_t position, int64_t length, int64_t size);
 
 // A current_size from the service (a session, a chunk reply, a 4044 error's

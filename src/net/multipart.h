@@ -75,7 +75,7 @@ class MultipartBody final : public BodySource {
 };
 
 // Text fields first, in order, then the file parts, in order, under a fresh
-// random 60-hex-digit boundary. Throws the usage error "cannot open %s: %v"
+// random 60-hex-digit boundary. Throws the usage error "cannot open {}: {}"
 // for a file that cannot be opened; every file opened so far is closed again.
 MultipartBody multipartBody(const std::vector<FormField>& fields,
                             const std::vector<FormFile>& files);

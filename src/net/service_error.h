@@ -11,7 +11,7 @@
 
 namespace gantrix::net {
 
-// "API error [code]: message" (or "API error: message" for code 0; "HTTP %d"
+// "API error [code]: message" (or "API error: message" for code 0; "HTTP {}"
 // when the message is empty), plus "\n  hint: ..." for a code with a hint.
 Error apiError(int status, int64_t code, std::string message, Json data = nullptr);
 

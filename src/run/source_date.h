@@ -10,7 +10,7 @@ namespace gantrix {
 
 // The variable's seconds; nothing when it is unset or empty. Any other value
 // that is not a whole number of seconds from 0 up is the usage error
-// "SOURCE_DATE_EPOCH is %q; it must be a whole number of seconds since 1970".
+// "SOURCE_DATE_EPOCH is {}; it must be a whole number of seconds since 1970".
 std::optional<int64_t> sourceDateEpoch();
 
 }  // namespace gantrix
