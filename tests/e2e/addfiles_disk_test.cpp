@@ -231,7 +231,11 @@ TEST_F(AddfilesDiskTest, EachArchiveIsMadeOnceAndSentFromItsHandle) {
                                      "4096", "-e",           "trace=open,openat",
                                      "-o",   trace.string(), gantrixBinary()};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    RunResult result = runProgram("/usr/bin/strace", args, {.env = env(), .cwd = dir.path()});
+    // A sanitized build's leak check cannot work under ptrace; every other
+    // run of these commands still has it.
+    Environment traced = env();
+    traced["ASAN_OPTIONS"] = "detect_leaks=0";
+    RunResult result = runProgram("/usr/bin/strace", args, {.env = traced, .cwd = dir.path()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     TmpOpens opens = opensIn(trace, tmp.path());
     EXPECT_EQ(opens.created, c.archives);
