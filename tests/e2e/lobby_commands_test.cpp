@@ -111,10 +111,11 @@ TEST_F(LobbyTest, DirectoriesThatAreNotPacksSendNothing) {
     const char* dir;
     std::string err;
   };
-  std::vector<Case> cases = {
-      {"pack", "Error: lobby packs are Luau only; refused " + nativePath("pack/notes.txt") + "\n"},
-      {"empty/", "Error: no .lua files under empty/\n"},
-  };
+  std::vector<Case> cases;
+  cases.reserve(3);  // GCC 12 takes the strings moved by a regrowth for overruns
+  cases.push_back(
+      {"pack", "Error: lobby packs are Luau only; refused " + nativePath("pack/notes.txt") + "\n"});
+  cases.push_back({"empty/", "Error: no .lua files under empty/\n"});
   // Reading a FIFO would wait for a writer that never comes. Windows has no
   // FIFOs; what Wine makes of a POSIX one is no Windows behaviour.
   if (!testingWindowsBuild()) {
