@@ -33,13 +33,7 @@ size_t retryLines(const RunResult& result) {
 
 struct RetryPolicyTest : testing::Test {
   void SetUp() override {
-    store.seed({{"builds", Json::array({{{"build_id", kBuild},
-                                         {"version", "1.0.0"},
-                                         {"os", "linux"},
-                                         {"arch", "x86_64"},
-                                         {"channel", "stable"},
-                                         {"symbols", 0},
-                                         {"files", Json::array()}}})}});
+    store.seed(storeWithEmptyBuild());
     dir.write("game.sym", moduleFile("game"));
   }
 

@@ -28,15 +28,7 @@ constexpr const char* kSymbolsPath = "/api/v1/tool/upload/symbols";
 
 class SymbolsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    store.seed({{"builds", Json::array({{{"build_id", kBuild},
-                                         {"version", "1.0.0"},
-                                         {"os", "linux"},
-                                         {"arch", "x86_64"},
-                                         {"channel", "stable"},
-                                         {"symbols", 0},
-                                         {"files", Json::array()}}})}});
-  }
+  void SetUp() override { store.seed(storeWithEmptyBuild()); }
   void TearDown() override {
     EXPECT_TRUE(isEmptyOnceSettled(tmp.path())) << "a temporary file was left in TMPDIR";
   }
