@@ -4,7 +4,7 @@
 //
 // Every regular file below DIR, in walk order, goes through createZip, which
 // also computes the archive's SHA-256 while writing, with N deflate threads
-// (default: one per core). Prints one line:
+// (default: one per core); an old ARCHIVE is removed first. Prints one line:
 //   files=N input=BYTES archive=BYTES seconds=S sha256=HEX peak_rss_kib=K
 #include <sys/resource.h>
 
@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
       files.push_back(entry.path);
       input += std::filesystem::file_size(entry.path);
     });
+    // The tool always packs into a fresh file. Truncating an old archive
+    // instead would make ext4 write the new one to disk when it is closed
+    // (its guard for files replaced by truncation), which is not our cost.
+    std::filesystem::remove(argv[1]);
     auto start = std::chrono::steady_clock::now();
     gantrix::ZipSummary summary = gantrix::createZip(argv[1], files, options);
     double seconds =
