@@ -1,15 +1,15 @@
 #include "archive/block_ring.h"
 
-#include <algorithm>
-
 namespace gantrix {
 
-BlockRing::BlockRing(size_t slots) : slots_(slots), deflated_(slots, false) {}
+BlockRing::BlockRing(size_t slots, size_t hashLag)
+    : slots_(slots), hashLag_(hashLag), deflated_(slots, false) {}
 
 std::optional<uint64_t> BlockRing::claim() {
   std::unique_lock lock(mutex_);
-  readerWait_.wait(lock,
-                   [&] { return stopped_ || published_ < std::min(written_, hashed_) + slots_; });
+  readerWait_.wait(lock, [&] {
+    return stopped_ || (published_ < written_ + slots_ && published_ < hashed_ + hashLag_);
+  });
   if (stopped_) return std::nullopt;
   deflated_[slotOf(published_)] = false;
   return published_;
@@ -40,34 +40,29 @@ void BlockRing::deflated(uint64_t block) {
   std::lock_guard lock(mutex_);
   deflated_[slotOf(block)] = true;
   // Only the block the writer waits for matters to it.
-  if (block == framed_) writerWait_.notify_one();
+  if (block == written_) writerWait_.notify_one();
 }
 
 std::optional<uint64_t> BlockRing::nextToWrite() {
   std::unique_lock lock(mutex_);
   writerWait_.wait(lock, [&] {
-    return stopped_ || (framed_ < published_ && deflated_[slotOf(framed_)]) || drained(framed_);
+    return stopped_ || (written_ < published_ && deflated_[slotOf(written_)]) || drained(written_);
   });
-  if (stopped_ || framed_ == published_) return std::nullopt;
-  return framed_;
-}
-
-void BlockRing::framed() {
-  std::lock_guard lock(mutex_);
-  ++framed_;
-  hasherWait_.notify_one();
+  if (stopped_ || written_ == published_) return std::nullopt;
+  return written_;
 }
 
 void BlockRing::written() {
   std::lock_guard lock(mutex_);
   ++written_;
   readerWait_.notify_one();
+  hasherWait_.notify_one();
 }
 
 std::optional<uint64_t> BlockRing::nextToHash() {
   std::unique_lock lock(mutex_);
-  hasherWait_.wait(lock, [&] { return stopped_ || hashed_ < framed_ || drained(hashed_); });
-  if (stopped_ || hashed_ == framed_) return std::nullopt;
+  hasherWait_.wait(lock, [&] { return stopped_ || hashed_ < written_ || drained(hashed_); });
+  if (stopped_ || hashed_ == written_) return std::nullopt;
   return hashed_;
 }
 

@@ -66,15 +66,19 @@ void packFile(PackPipeline& pipeline, size_t index, const std::string& path,
       step(fmt::format("failed to get file info for {}", path), [&] { return file.info(path); });
   EntryHeader header = step(fmt::format("failed to create zip header for {}", path),
                             [&] { return headerFor(name, info, options); });
-  SteadyInput input(file, info, path);
+  auto input = std::make_shared<SteadyInput>(std::move(file), info, path);
+  if (info.size > static_cast<int64_t>(kSmallEntry)) {
+    pipeline.addFile(index, header, std::move(input));
+    return;
+  }
   step(copyPhrase(path), [&] {
     pipeline.addEntry(index, header, [&input](char* buffer, size_t capacity) {
-      return input.read(buffer, capacity);
+      return input->read(buffer, capacity);
     });
   });
   FileInfo after =
-      step(fmt::format("failed to get file info for {}", path), [&] { return file.info(path); });
-  input.checkUnchanged(after);
+      step(fmt::format("failed to get file info for {}", path), [&] { return input->current(); });
+  input->checkUnchanged(after);
 }
 
 // A stage's failure, named after the file whose data it was handling, or

@@ -6,12 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 
 #include "archive/deflate_block.h"
 #include "archive/entry_compressor.h"
+#include "sys/page_buffer.h"
 
 namespace gantrix {
+
+// Reads up to `capacity` bytes at `offset`; 0 at the end.
+using PositionedSource = std::function<size_t(char* buffer, size_t capacity, int64_t offset)>;
 
 // One block's bytes: the dictionary, the data, then one byte read ahead when
 // the entry goes on (that is how a full block learns it is not the last).
@@ -27,14 +31,18 @@ class BlockBuffer {
   // is the entry's block before it, nullptr for the first. Throws what the
   // source throws.
   void fill(const ByteSource& source, const BlockBuffer* previous);
+  // Fills it with the block that starts `offset` bytes into the entry, its
+  // window read again from `source` rather than taken from the block before,
+  // so that any thread can fill any block. The same bytes as fill() gives.
+  void fillAt(const PositionedSource& source, int64_t offset);
 
   // The buffer's bytes used otherwise: whole small entries side by side.
   static constexpr size_t kSpace = kDeflateWindow + kDeflateBlockSize + 1;
-  char* space() { return bytes_.get(); }
-  const char* space() const { return bytes_.get(); }
+  char* space() { return bytes_.data(); }
+  const char* space() const { return bytes_.data(); }
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  PageBuffer bytes_;
   size_t dictionarySize_ = 0;
   size_t dataSize_ = 0;
   bool last_ = true;

@@ -5,26 +5,35 @@
 #include <string_view>
 #include <utility>
 
+#include "core/error.h"
+#include "sys/page_buffer.h"
+
 namespace gantrix {
 namespace {
 
-// Slots beyond one per deflate thread: the one the reader fills, the ones
-// the writer and the hasher hold, and one spare so that a slow block does not
-// stall the others at once.
+// Slots beyond one per deflate thread: the one the reader fills, the one
+// the writer holds, and spares so that a slow block does not stall the
+// others at once.
 constexpr size_t kExtraSlots = 4;
+
+// The written blocks the hasher may leave behind: enough for the deflaters to
+// get through a long compressible stretch while it hashes the incompressible
+// one before, few enough that what it reads back is still in the page cache.
+constexpr size_t kHashLag = 256;
+// What the hasher reads back at a time: stays in the core's cache for hashing.
+constexpr size_t kHashChunk = 256 * 1024;
 
 constexpr unsigned kMaxDeflateThreads = 8;
 
-// Entries up to this size are read whole into a batch with others, up to
-// kMaxParts of them (which bounds a slot's framing and bookkeeping).
-constexpr size_t kSmallEntry = 64 * 1024;
+// Small entries to a batch at most, which bounds a slot's framing and
+// bookkeeping.
 constexpr size_t kMaxParts = 1024;
 
 }  // namespace
 
-// One per core: the reader, the writer and the hasher wait far more than
-// they work, and while the hasher is the bottleneck (incompressible data) the
-// deflaters have little to do, so they share the same cores. Beyond eight the
+// One per core: the reader and the writer wait far more than they work, and
+// while the hasher is the bottleneck (incompressible data) the deflaters have
+// little to do, so they share the same cores. Beyond eight the
 // blocks in flight would outgrow the memory budget before they could speed
 // anything up (the hasher bounds the time by then).
 unsigned deflateThreadsFor(unsigned cores) {
@@ -36,7 +45,8 @@ PackPipeline::PackPipeline(FileHandle& archive, ZipFramer& framer, unsigned defl
     : archive_(archive),
       framer_(framer),
       progress_(std::move(progress)),
-      ring_(std::max(1u, deflateThreads) + kExtraSlots) {
+      start_(static_cast<uint64_t>(archive.position())),
+      ring_(std::max(1u, deflateThreads) + kExtraSlots, kHashLag) {
   const unsigned workers = std::max(1u, deflateThreads);
   for (size_t i = 0; i < workers + kExtraSlots; ++i) blocks_.push_back(std::make_unique<Block>());
   try {
@@ -89,11 +99,42 @@ void PackPipeline::addEntry(size_t entry, const EntryHeader& header, const ByteS
   addBlocks(entry, header, source);
 }
 
+void PackPipeline::addFile(size_t entry, const EntryHeader& header,
+                           std::shared_ptr<SteadyInput> file) {
+  publishBatch();
+  int64_t offset = 0;
+  do {
+    Block& block = claim();
+    block.batch = false;
+    block.entry = entry;
+    block.header = offset == 0 ? std::optional(header) : std::nullopt;
+    block.file = file;
+    block.offset = offset;
+    ring_.publish();
+    offset += static_cast<int64_t>(kDeflateBlockSize);
+  } while (offset < file->size());
+}
+
+// The cut is planned from the size the file had, so a block that finds other
+// bytes than planned (fewer, or more after the last) means it changed.
+void PackPipeline::readBlock(Block& block) {
+  SteadyInput& file = *block.file;
+  block.input.fillAt([&file](char* buffer, size_t capacity,
+                             int64_t at) { return file.readAt(buffer, capacity, at); },
+                     block.offset);
+  const int64_t left = file.size() - block.offset;
+  const bool last = left <= static_cast<int64_t>(kDeflateBlockSize);
+  if (block.input.last() != last || static_cast<int64_t>(block.input.dataSize()) !=
+                                        (last ? left : static_cast<int64_t>(kDeflateBlockSize)))
+    file.throwChanged();
+}
+
 void PackPipeline::addBlocks(size_t entry, const EntryHeader& header, const ByteSource& source) {
   const Block* previous = nullptr;
   for (;;) {
     Block& block = claim();
     block.batch = false;
+    block.file = nullptr;
     block.entry = entry;
     block.header = previous == nullptr ? std::optional(header) : std::nullopt;
     block.input.fill(source, previous == nullptr ? nullptr : &previous->input);
@@ -112,6 +153,7 @@ bool PackPipeline::addToBatch(size_t entry, const EntryHeader& header, const Byt
   if (batch_ == nullptr) {
     batch_ = &claim();
     batch_->batch = true;
+    batch_->file = nullptr;
     batch_->entry = entry;
     batch_->partCount = 0;
     batch_->batchBytes = 0;
@@ -147,6 +189,14 @@ PackResult PackPipeline::finish() {
   publishBatch();
   ring_.close();
   for (std::thread& thread : threads_) thread.join();
+  // The writer wrote at offsets; what follows the entries goes on from there.
+  if (!failure_) {
+    try {
+      archive_.seek(static_cast<int64_t>(start_ + offset_));
+    } catch (...) {
+      fail(0, 0, true);
+    }
+  }
   if (failure_) throw *failure_;
   return {.size = offset_, .sha = std::move(sha_)};
 }
@@ -170,6 +220,7 @@ void PackPipeline::deflateLoop() {
     while ((number = ring_.takeToDeflate())) {
       Block& block = *blocks_[ring_.slotOf(*number)];
       if (!block.batch) {
+        if (block.file) readBlock(block);
         deflater.deflate(block.input.input(), block.deflated);
       } else {
         for (size_t i = 0; i < block.partCount; ++i) {
@@ -217,7 +268,12 @@ void PackPipeline::frame(Block& block) {
   }
   addBlock(entry_, block.deflated, block.input.dataSize());
   consumed_ += block.input.dataSize();
-  if (block.input.last()) block.suffix = framer_.dataDescriptor(entry_);
+  if (block.input.last()) {
+    // Every block of the file is read by now: the check is for the file whole.
+    if (block.file) block.file->checkUnchanged(block.file->current());
+    block.suffix = framer_.dataDescriptor(entry_);
+  }
+  block.file = nullptr;
   offset_ += block.prefix.size() + block.deflated.size + block.suffix.size();
   block.out.push_back(block.prefix);
   block.out.insert(block.out.end(), block.deflated.pieces.begin(), block.deflated.pieces.end());
@@ -230,12 +286,13 @@ void PackPipeline::writeLoop() {
   try {
     while ((number = ring_.nextToWrite())) {
       Block& block = *blocks_[ring_.slotOf(*number)];
+      const uint64_t at = start_ + offset_;
       frame(block);
-      ring_.framed();
       writing = true;
-      archive_.writeAll(block.out);
+      archive_.writeAllAt(block.out, static_cast<int64_t>(at));
       writing = false;
       if (progress_) progress_(consumed_, offset_);
+      writtenBytes_.store(offset_, std::memory_order_release);
       ring_.written();
     }
   } catch (...) {
@@ -243,16 +300,33 @@ void PackPipeline::writeLoop() {
   }
 }
 
+// The hasher reads the archive back rather than hashing the blocks in
+// memory, so that a block's slot is free as soon as it is written: the hash is
+// the one stage that cannot be shared out, and while it works through
+// incompressible data the deflaters go on to what follows. The bytes are
+// fresh in the page cache, and read at page-aligned offsets they cost a
+// fraction of the hash.
 void PackPipeline::hashLoop() {
   std::optional<uint64_t> number;
   try {
+    PageBuffer buffer(kHashChunk);
+    uint64_t hashed = 0;
     while ((number = ring_.nextToHash())) {
-      const Block& block = *blocks_[ring_.slotOf(*number)];
-      for (std::string_view piece : block.out) sha_.update(piece.data(), piece.size());
+      const uint64_t written = writtenBytes_.load(std::memory_order_acquire);
+      while (hashed < written) {
+        const uint64_t at = start_ + hashed;
+        const size_t skew = at % kHashChunk;
+        const size_t wanted =
+            static_cast<size_t>(std::min<uint64_t>(kHashChunk - skew, written - hashed));
+        const size_t n = archive_.readAt(buffer.data() + skew, wanted, static_cast<int64_t>(at));
+        if (n == 0) throw plainError("the file ended before the bytes written to it");
+        sha_.update(buffer.data() + skew, n);
+        hashed += n;
+      }
       ring_.hashed();
     }
   } catch (...) {
-    fail(number.value_or(0), number ? blocks_[ring_.slotOf(*number)]->entry : 0);
+    fail(number.value_or(0), 0, true);
   }
 }
 

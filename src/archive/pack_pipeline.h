@@ -1,14 +1,17 @@
-// Packs entries into an archive on every core. The calling thread reads each
-// entry's data into blocks (small entries whole, many to a block, so that a
-// build of many small files does not pay the stages' hand-offs per file);
-// deflate threads compress the blocks in parallel;
+// Packs entries into an archive on every core. The calling thread reads
+// small entries whole, many to a block (so that a build of many small files
+// does not pay the stages' hand-offs per file), and cuts larger files into
+// blocks that the deflate threads read themselves (copying a build out of the
+// page cache is as much work as hashing it, too much for one thread) and
+// compress in parallel;
 // a writer thread frames them (local headers, data descriptors) and writes
-// them in order; a hasher thread computes the archive's SHA-256 from the same
-// bytes at the same time. The archive's bytes are those of ZipWriter with
+// them in order; a hasher thread computes the archive's SHA-256 from the
+// bytes written, following the writer. The archive's bytes are those of ZipWriter with
 // makeDeflateCompressor(), whatever the number of threads and their timing,
 // and memory stays at a fixed number of blocks in flight.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -23,6 +26,7 @@
 #include "archive/block_ring.h"
 #include "archive/deflate_block.h"
 #include "archive/entry_blocks.h"
+#include "archive/steady_input.h"
 #include "archive/zip_framer.h"
 #include "sys/file_handle.h"
 #include "sys/sha256.h"
@@ -43,12 +47,17 @@ struct PackResult {
   Sha256 sha;
 };
 
+// Entries up to this size are read whole into a batch with others.
+inline constexpr size_t kSmallEntry = 64 * 1024;
+
 // The deflate threads for a process that may keep `cores` cores busy.
 unsigned deflateThreadsFor(unsigned cores);
 
 class PackPipeline {
  public:
-  // Writes at the file's current position; `framer` frames the entries and
+  // Writes from the file's current position on, and reads what it wrote
+  // back (the file is open for both); the position is past the entries after
+  // finish(), undefined before. `framer` frames the entries and
   // afterwards holds their records for the central directory. `progress`,
   // when set, is called on the writer thread after each write with the
   // entries' bytes taken in and the archive's bytes written so far; what it
@@ -63,6 +72,11 @@ class PackPipeline {
   // Reads the entry's data from `source` into blocks behind its local header.
   // Throws what the source throws, or a PackFailure once a stage has failed.
   void addEntry(size_t entry, const EntryHeader& header, const ByteSource& source);
+  // The same for a file of more than kSmallEntry bytes, read block by block at
+  // fixed offsets on the deflate threads. Its failures, and its change while
+  // it is read (checked once its last block is read), come as a stage's.
+  // Throws a PackFailure once a stage has failed.
+  void addFile(size_t entry, const EntryHeader& header, std::shared_ptr<SteadyInput> file);
   // Waits until every block added is written and hashed. Throws a PackFailure
   // when a stage failed.
   PackResult finish();
@@ -84,6 +98,9 @@ class PackPipeline {
     std::optional<EntryHeader> header;  // on an entry's first block
     DeflatedBlock deflated;
     std::string prefix, suffix;  // framing around the data
+    // A block that a deflate thread reads, `offset` bytes into the file.
+    std::shared_ptr<SteadyInput> file;
+    int64_t offset = 0;
     // A batch holds whole small entries instead: the first partCount parts
     // (the others keep their buffers for the slot's next batch).
     bool batch = false;
@@ -96,6 +113,7 @@ class PackPipeline {
   void addBlocks(size_t entry, const EntryHeader& header, const ByteSource& source);
   bool addToBatch(size_t entry, const EntryHeader& header, const ByteSource& source);
   void publishBatch();
+  static void readBlock(Block& block);
   void deflateLoop();
   void writeLoop();
   void hashLoop();
@@ -106,6 +124,7 @@ class PackPipeline {
   FileHandle& archive_;
   ZipFramer& framer_;
   std::function<void(uint64_t consumed, uint64_t written)> progress_;
+  const uint64_t start_;  // where the entries begin in the file
   std::vector<std::unique_ptr<Block>> blocks_;
   BlockRing ring_;
   std::vector<std::thread> threads_;
@@ -118,7 +137,8 @@ class PackPipeline {
   // The writer's own state.
   CompressedEntry entry_;
   uint64_t offset_ = 0;
-  uint64_t consumed_ = 0;  // entries' bytes in the blocks written
+  uint64_t consumed_ = 0;                  // entries' bytes in the blocks written
+  std::atomic<uint64_t> writtenBytes_{0};  // offset_ once its bytes are in the file
   // The hasher's own.
   Sha256 sha_;
 

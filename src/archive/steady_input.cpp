@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -25,10 +26,11 @@ void pauseForTests() {
 
 }  // namespace
 
-SteadyInput::SteadyInput(FileHandle& file, const FileInfo& before, const std::string& path)
-    : file_(file), before_(before), path_(path) {}
+SteadyInput::SteadyInput(FileHandle file, const FileInfo& before, std::string path)
+    : file_(std::move(file)), before_(before), path_(std::move(path)) {}
 
 size_t SteadyInput::read(char* buffer, size_t capacity) {
+  sequential_ = true;
   const int64_t left = before_.size + 1 - read_;
   if (left <= 0) return 0;
   size_t n = file_.read(buffer, static_cast<size_t>(std::min<int64_t>(left, capacity)));
@@ -37,10 +39,25 @@ size_t SteadyInput::read(char* buffer, size_t capacity) {
   return n;
 }
 
+size_t SteadyInput::readAt(char* buffer, size_t capacity, int64_t offset) {
+  size_t n = file_.readAt(buffer, capacity, offset);
+  if (offset == 0 && n > 0) pauseForTests();
+  return n;
+}
+
+void SteadyInput::throwChanged() const {
+  throw usageError(fmt::format("{} changed while it was being packed", path_));
+}
+
+FileInfo SteadyInput::current() const {
+  return file_.info(path_);
+}
+
 void SteadyInput::checkUnchanged(const FileInfo& after) const {
-  if (read_ != before_.size || after.size != before_.size || after.modified != before_.modified ||
+  if ((sequential_ && read_ != before_.size) || after.size != before_.size ||
+      after.modified != before_.modified ||
       after.modifiedNanoseconds != before_.modifiedNanoseconds)
-    throw usageError(fmt::format("{} changed while it was being packed", path_));
+    throwChanged();
 }
 
 }  // namespace gantrix

@@ -49,13 +49,18 @@ class FileHandle {
 
   // Up to `capacity` bytes; 0 only at the end of the file.
   size_t read(char* buffer, size_t capacity);
-  // As read, from `offset`, without moving the file position.
+  // As read, from `offset`, without moving the file position. Several
+  // threads may read and writeAllAt() at once, as long as none of them uses
+  // the position meanwhile (Windows moves it and puts it back).
   size_t readAt(char* buffer, size_t capacity, int64_t offset);
   void writeAll(const char* data, size_t size);
   // The pieces one after another, gathered into as few writes as it takes.
   void writeAll(std::span<const std::string_view> pieces);
+  // The same at `offset`; the file position is left undefined.
+  void writeAllAt(std::span<const std::string_view> pieces, int64_t offset);
   void truncate(int64_t size);
   void seek(int64_t offset);
+  int64_t position() const;
   // `name` is the file's name or path, as the caller opened it: on Windows,
   // where files have no mode bits, its extension decides the mode (see
   // windows_file_mode.h); without it a regular file is 0644 there.

@@ -86,7 +86,12 @@ void FileHandle::writeAll(const char* data, size_t size) {
   }
 }
 
-void FileHandle::writeAll(std::span<const std::string_view> pieces) {
+namespace {
+
+// Writes the pieces with `write(vectors, count)`, which returns what
+// writev/pwritev return, until every byte is out.
+template <typename Write>
+void writePieces(std::span<const std::string_view> pieces, Write&& write) {
   iovec vectors[64];
   size_t next = 0, skip = 0;  // the first piece not yet written, and its bytes already out
   while (next < pieces.size()) {
@@ -95,7 +100,7 @@ void FileHandle::writeAll(std::span<const std::string_view> pieces) {
       size_t from = i == next ? skip : 0;
       vectors[count++] = {const_cast<char*>(pieces[i].data() + from), pieces[i].size() - from};
     }
-    ssize_t n = ::writev(handle_, vectors, count);
+    ssize_t n = write(vectors, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       throwSystemFailure(errno);
@@ -111,12 +116,33 @@ void FileHandle::writeAll(std::span<const std::string_view> pieces) {
   }
 }
 
+}  // namespace
+
+void FileHandle::writeAll(std::span<const std::string_view> pieces) {
+  writePieces(pieces,
+              [&](const iovec* vectors, int count) { return ::writev(handle_, vectors, count); });
+}
+
+void FileHandle::writeAllAt(std::span<const std::string_view> pieces, int64_t offset) {
+  writePieces(pieces, [&](const iovec* vectors, int count) {
+    ssize_t n = ::pwritev(handle_, vectors, count, static_cast<off_t>(offset));
+    if (n > 0) offset += n;
+    return n;
+  });
+}
+
 void FileHandle::truncate(int64_t size) {
   if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) throwSystemFailure(errno);
 }
 
 void FileHandle::seek(int64_t offset) {
   if (::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) < 0) throwSystemFailure(errno);
+}
+
+int64_t FileHandle::position() const {
+  off_t at = ::lseek(handle_, 0, SEEK_CUR);
+  if (at < 0) throwSystemFailure(errno);
+  return at;
 }
 
 // The mode bits are the file's own; its name has no say in them.

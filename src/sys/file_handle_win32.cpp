@@ -138,22 +138,49 @@ void FileHandle::writeAll(const char* data, size_t size) {
   }
 }
 
-void FileHandle::writeAll(std::span<const std::string_view> pieces) {
-  // One buffer per writing thread, kept from call to call: a fresh one each
-  // time would cost the writer a megabyte of new pages per write.
+namespace {
+
+// Hands the pieces to `write(data, size)` gathered into buffers of about
+// kGatherBytes. One buffer per writing thread, kept from call to call: a
+// fresh one each time would cost the writer a megabyte of new pages per write.
+template <typename Write>
+void gatherPieces(std::span<const std::string_view> pieces, Write&& write) {
   thread_local std::string gathered;
   gathered.clear();
   for (std::string_view piece : pieces) {
     if (gathered.size() + piece.size() > kGatherBytes) {
-      writeAll(gathered.data(), gathered.size());
+      write(gathered.data(), gathered.size());
       gathered.clear();
     }
     if (piece.size() >= kGatherBytes)
-      writeAll(piece.data(), piece.size());
+      write(piece.data(), piece.size());
     else
       gathered += piece;
   }
-  writeAll(gathered.data(), gathered.size());
+  write(gathered.data(), gathered.size());
+}
+
+}  // namespace
+
+void FileHandle::writeAll(std::span<const std::string_view> pieces) {
+  gatherPieces(pieces, [this](const char* data, size_t size) { writeAll(data, size); });
+}
+
+void FileHandle::writeAllAt(std::span<const std::string_view> pieces, int64_t offset) {
+  gatherPieces(pieces, [&](const char* data, size_t size) {
+    while (size > 0) {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
+      at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+      DWORD n = 0;
+      if (!WriteFile(handleOf(handle_), data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &n,
+                     &at))
+        throwLastError();
+      data += n;
+      size -= n;
+      offset += n;
+    }
+  });
 }
 
 void FileHandle::truncate(int64_t size) {
@@ -171,6 +198,12 @@ void FileHandle::seek(int64_t offset) {
   LARGE_INTEGER to{};
   to.QuadPart = offset;
   if (!SetFilePointerEx(handleOf(handle_), to, nullptr, FILE_BEGIN)) throwLastError();
+}
+
+int64_t FileHandle::position() const {
+  LARGE_INTEGER at{}, none{};
+  if (!SetFilePointerEx(handleOf(handle_), none, &at, FILE_CURRENT)) throwLastError();
+  return at.QuadPart;
 }
 
 FileInfo FileHandle::info(std::string_view name) const {

@@ -4,12 +4,14 @@
 // mix of sizes, the batch limits and the number of threads.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "archive/deflate_block.h"
 #include "archive/entry_compressor.h"
 #include "archive/pack_pipeline.h"
+#include "archive/steady_input.h"
 #include "archive/zip_framer.h"
 #include "archive/zip_writer.h"
 #include "sys/file_handle.h"
@@ -25,6 +27,7 @@ using testing_support::textBytes;
 struct Entry {
   EntryHeader header;
   std::string content;
+  std::string path;  // the file holding the content, if it is packed from one
 };
 
 ByteSource sourceOf(const std::string& content) {
@@ -60,6 +63,8 @@ std::string packOneByOne(const std::string& path, const std::vector<Entry>& entr
   return readAll(path);
 }
 
+// Entries with a `path` are packed from that file, the way createZip packs
+// a build's files: read at their blocks' offsets on the deflate threads.
 std::string packInParallel(const std::string& path, const std::vector<Entry>& entries,
                            unsigned threads) {
   FileHandle file = FileHandle::createTruncate(path);
@@ -67,8 +72,17 @@ std::string packInParallel(const std::string& path, const std::vector<Entry>& en
   PackResult packed;
   {
     PackPipeline pipeline(file, framer, threads);
-    for (size_t i = 0; i < entries.size(); ++i)
-      pipeline.addEntry(i, entries[i].header, sourceOf(entries[i].content));
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& entry = entries[i];
+      if (entry.path.empty()) {
+        pipeline.addEntry(i, entry.header, sourceOf(entry.content));
+        continue;
+      }
+      FileHandle input = FileHandle::openRead(entry.path);
+      const FileInfo info = input.info(entry.path);
+      pipeline.addFile(i, entry.header,
+                       std::make_shared<SteadyInput>(std::move(input), info, entry.path));
+    }
     packed = pipeline.finish();
   }
   ArchiveOutput out(file, std::move(packed.sha), packed.size);
@@ -116,6 +130,43 @@ TEST(PackBatchingTest, SmallEntriesPackAsTheyWouldAlone) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     const std::string archive = dir / ("threads-" + std::to_string(threads) + ".zip");
     const std::string bytes = packInParallel(archive, entries, threads);
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
+  }
+}
+
+// Each block of a file is read on its own, its window read again from the
+// file: the blocks must still join into the stream the plain writer makes,
+// at every size around the block boundaries and with matches that reach
+// back across them.
+TEST(PackBatchingTest, FilesReadAtTheirBlocksPackAsTheyWouldAlone) {
+  const size_t block = kDeflateBlockSize;
+  const size_t sizes[] = {kSmallEntry + 1, block - 1, block,
+                          block + 1,       2 * block, 2 * block + kDeflateWindow + 3,
+                          3 * block + 1};
+  ScratchDir dir;
+  std::vector<Entry> entries;
+  for (size_t size : sizes) {
+    // Text that repeats across block boundaries, an incompressible stretch
+    // over one of them, and text again.
+    std::string content = textBytes(size / 2, static_cast<int>(size % 97)) +
+                          incompressibleBytes(size / 4, static_cast<int>(size % 89));
+    content += textBytes(size - content.size(), static_cast<int>(size % 83));
+    const std::string name = "f" + std::to_string(entries.size());
+    entries.push_back({{.name = name, .mode = 0100644, .modified = 1600000000, .sizeHint = size},
+                       content,
+                       dir.write("in/" + name, content)});
+    // A small entry between files, so that batches and blocks take turns.
+    entries.push_back(
+        {{.name = name + ".txt", .mode = 0100644, .modified = 1600000000, .sizeHint = 40},
+         textBytes(40, static_cast<int>(size % 79))});
+  }
+
+  const std::string expected = packOneByOne(dir / "plain.zip", entries);
+  for (unsigned threads : {1u, 3u, 8u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const std::string bytes =
+        packInParallel(dir / ("threads-" + std::to_string(threads) + ".zip"), entries, threads);
     ASSERT_EQ(bytes.size(), expected.size());
     EXPECT_TRUE(bytes == expected);
   }
