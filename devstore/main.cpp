@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 
@@ -38,6 +39,10 @@ int run(const Options& options) {
   sigset_t signals = stopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts
   signal(SIGPIPE, SIG_IGN);                       // a parent that stops reading must not kill us
+  // libzip turns every entry's DOS time into a time_t with mktime, and with
+  // no TZ set glibc looks at /etc/localtime again on every call: 0.25 s for
+  // an archive of 50,000 entries. The store shows no local times.
+  setenv("TZ", "UTC", 0);
 
   Server server;
   int port = bindPort(server, options.port);

@@ -1,6 +1,9 @@
 #include "judge/zip_check.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <memory>
@@ -22,6 +25,62 @@ std::string openError(int code) {
   std::string text = zip_error_strerror(&error);
   zip_error_fini(&error);
   return text;
+}
+
+// The archive mapped into memory: libzip reads a file source through stdio,
+// with a seek for every header it visits, which for a build of 50,000 small
+// files cost more than everything else the store does with it. Empty when
+// the file is empty or cannot be mapped; libzip then opens it itself, with
+// its own messages.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+      void* at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (at != MAP_FAILED) {
+        data_ = at;
+        size_ = static_cast<size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  const void* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  void* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Opens the archive, from memory when it could be mapped; nothing and the
+// reason when it is not a zip.
+Archive openArchive(const std::string& path, const MappedFile& file, std::string& problem) {
+  constexpr int kFlags = ZIP_RDONLY | ZIP_CHECKCONS;
+  if (file.data() == nullptr) {
+    int code = 0;
+    Archive archive(zip_open(path.c_str(), kFlags, &code));
+    if (!archive) problem = openError(code);
+    return archive;
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  Archive archive;
+  if (zip_source_t* source = zip_source_buffer_create(file.data(), file.size(), 0, &error)) {
+    archive.reset(zip_open_from_source(source, kFlags, &error));
+    if (!archive) zip_source_free(source);  // an archive that opened owns its source
+  }
+  if (!archive) problem = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return archive;
 }
 
 bool isDirectory(zip_t* archive, zip_uint64_t index, const std::string& name) {
@@ -64,9 +123,10 @@ std::optional<std::string> readEntry(zip_t* archive, zip_uint64_t index, ZipEntr
 
 std::optional<std::string> checkZip(const std::string& path,
                                     const std::function<void(const ZipEntry&)>& visit) {
-  int code = 0;
-  Archive archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
-  if (!archive) return "not a readable zip: " + openError(code);
+  MappedFile file(path);
+  std::string problem;
+  Archive archive = openArchive(path, file, problem);
+  if (!archive) return "not a readable zip: " + problem;
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto index = static_cast<zip_uint64_t>(i);
