@@ -4,7 +4,9 @@
 
 #include "archive/zip_names.h"
 #include "core/error.h"
+#include "sys/check_each.h"
 #include "sys/file_handle.h"
+#include "sys/usable_cores.h"
 
 namespace gantrix {
 namespace {
@@ -32,7 +34,7 @@ void checkFile(const std::string& path) {
 
 void checkPackable(const std::vector<std::string>& files) {
   zipEntryNames(files);
-  for (const std::string& path : files) checkFile(path);
+  checkEach(files.size(), usableCores(), [&files](size_t i) { checkFile(files[i]); });
 }
 
 }  // namespace gantrix

@@ -1,13 +1,15 @@
 #include "archive/zip_names.h"
 
-#include <map>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "core/error.h"
+#include "sys/check_each.h"
 #include "sys/letter_case.h"
 #include "sys/missing_path.h"
 #include "sys/paths.h"
+#include "sys/usable_cores.h"
 #include "text/ascii_case.h"
 #include "text/utf8.h"
 
@@ -30,8 +32,12 @@ std::vector<std::string_view> elements(std::string_view path) {
 // different volumes: drives or network shares, which POSIX does not have).
 std::string commonBase(const std::vector<std::string>& resolved) {
   std::string base = dirName(resolved.front());
+  std::string previous = base;
   for (size_t i = 1; i < resolved.size() && !base.empty(); ++i) {
     std::string dir = dirName(resolved[i]);
+    // Files come in runs from one directory, which the base already holds.
+    if (dir == previous) continue;
+    previous = dir;
     while (!base.empty() && !withinDir(dir, base)) {
       std::string parent = dirName(base);
       base = parent == base ? std::string() : parent;
@@ -43,7 +49,14 @@ std::string commonBase(const std::vector<std::string>& resolved) {
 std::string entryName(const std::string& base, const std::string& resolved,
                       const std::string& written) {
   std::string name;
-  if (base.empty()) {
+  // Both are clean, so a file whose path starts with the base's is below it
+  // by the rest of its path, as relativePath would find at greater cost.
+  const size_t prefix =
+      !base.empty() && base.back() == kPathSeparator ? base.size() - 1 : base.size();
+  if (!base.empty() && resolved.size() > prefix + 1 &&
+      resolved.compare(0, prefix, base, 0, prefix) == 0 && resolved[prefix] == kPathSeparator) {
+    name = resolved.substr(prefix + 1);
+  } else if (base.empty()) {
     name = resolved.substr(volumeName(resolved).size());
   } else {
     std::optional<std::string> relative = relativePath(base, resolved);
@@ -129,24 +142,28 @@ bool withinDir(const std::string& path, const std::string& dir) {
 }
 
 void validateFiles(const std::vector<std::string>& files) {
-  for (const std::string& path : files) {
-    if (isMissingPath(path)) throw plainError(fmt::format("file does not exist: {}", path));
-  }
+  checkEach(files.size(), usableCores(), [&files](size_t i) {
+    if (isMissingPath(files[i])) throw plainError(fmt::format("file does not exist: {}", files[i]));
+  });
 }
 
 std::vector<std::string> zipEntryNames(const std::vector<std::string>& files) {
   if (files.empty()) return {};
   std::vector<std::string> resolved;
+  resolved.reserve(files.size());
+  AbsolutePaths absolute;
   for (const std::string& path : files) {
     try {
-      resolved.push_back(absolutePath(path));
+      resolved.push_back(absolute(path));
     } catch (const Error& error) {
       throw plainError(fmt::format("failed to resolve {}: {}", path, error.text()));
     }
   }
   std::string base = commonBase(resolved);
   std::vector<std::string> names;
-  std::map<std::string, size_t> owners;  // case key -> index of the file holding it
+  names.reserve(files.size());
+  std::unordered_map<std::string, size_t> owners;  // case key -> index of the file holding it
+  owners.reserve(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     std::string name = entryName(base, resolved[i], files[i]);
     auto [holder, fresh] = owners.emplace(caseKey(name), i);

@@ -2,6 +2,7 @@
 // file system except absolutePath, which reads the working directory.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,17 @@ std::string joinPath(std::string_view base, std::string_view element);
 // resolved. A working directory that cannot be read throws as
 // throwSystemFailure does.
 std::string absolutePath(std::string_view path);
+
+// absolutePath for many paths in a row: where the system allows, the
+// working directory is read once, at the first relative path, rather than
+// once per path.
+class AbsolutePaths {
+ public:
+  std::string operator()(std::string_view path);
+
+ private:
+  std::optional<std::string> workingDirectory_;
+};
 
 // The last element ("a/b.txt" -> "b.txt"); "." for "", "/" for the root.
 std::string baseName(std::string_view path);

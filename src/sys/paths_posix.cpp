@@ -28,14 +28,28 @@ std::string joinPath(std::string_view base, std::string_view element) {
   return cleanPath(joined);
 }
 
-std::string absolutePath(std::string_view path) {
-  if (!path.empty() && path.front() == kPathSeparator) return cleanPath(path);
+namespace {
+
+std::string workingDirectory() {
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) throwSystemFailure(errno);
     buffer.resize(buffer.size() * 2);
   }
-  return joinPath(buffer.data(), path);
+  return buffer.data();
+}
+
+}  // namespace
+
+std::string absolutePath(std::string_view path) {
+  if (!path.empty() && path.front() == kPathSeparator) return cleanPath(path);
+  return joinPath(workingDirectory(), path);
+}
+
+std::string AbsolutePaths::operator()(std::string_view path) {
+  if (!path.empty() && path.front() == kPathSeparator) return cleanPath(path);
+  if (!workingDirectory_) workingDirectory_ = workingDirectory();
+  return joinPath(*workingDirectory_, path);
 }
 
 std::string baseName(std::string_view path) {

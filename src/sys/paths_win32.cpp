@@ -30,6 +30,12 @@ std::string absolutePath(std::string_view path) {
   }
 }
 
+// The system resolves each path: "C:x" against the working directory of its
+// drive, which only it keeps.
+std::string AbsolutePaths::operator()(std::string_view path) {
+  return absolutePath(path);
+}
+
 std::string baseName(std::string_view path) {
   return windows::baseName(path);
 }
