@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -19,19 +20,27 @@ namespace {
   throw plainError(fmt::format("{}: {}", phrase, cause));
 }
 
-// Runs one step of packing a file; its failure becomes `phrase` followed by
-// the cause's text.
-template <typename Step>
-auto step(std::string_view phrase, Step&& run) -> decltype(run()) {
+// Runs one step of packing a file; its failure becomes the phrase followed
+// by the cause's text. The phrase is made only then: a build of many small
+// files would otherwise format five messages per file that never show.
+template <typename Phrase, typename Step>
+auto step(Phrase&& phrase, Step&& run) -> decltype(run()) {
   try {
     return run();
   } catch (const Error& error) {
-    failWith(phrase, error.text());
+    if constexpr (std::is_invocable_v<Phrase>)
+      failWith(phrase(), error.text());
+    else
+      failWith(phrase, error.text());
   }
 }
 
 std::string copyPhrase(const std::string& path) {
   return fmt::format("failed to copy file {} to zip", path);
+}
+
+std::string infoPhrase(const std::string& path) {
+  return fmt::format("failed to get file info for {}", path);
 }
 
 std::string writePhrase(const std::string& archiveName) {
@@ -60,24 +69,23 @@ EntryHeader headerFor(const std::string& name, const FileInfo& info, const ZipOp
 
 void packFile(PackPipeline& pipeline, size_t index, const std::string& path,
               const std::string& name, const ZipOptions& options) {
-  FileHandle file =
-      step(fmt::format("failed to open file {}", path), [&] { return FileHandle::openRead(path); });
-  FileInfo info =
-      step(fmt::format("failed to get file info for {}", path), [&] { return file.info(path); });
-  EntryHeader header = step(fmt::format("failed to create zip header for {}", path),
+  FileHandle file = step([&] { return fmt::format("failed to open file {}", path); },
+                         [&] { return FileHandle::openRead(path); });
+  FileInfo info = step([&] { return infoPhrase(path); }, [&] { return file.info(path); });
+  EntryHeader header = step([&] { return fmt::format("failed to create zip header for {}", path); },
                             [&] { return headerFor(name, info, options); });
   auto input = std::make_shared<SteadyInput>(std::move(file), info, path);
   if (info.size > static_cast<int64_t>(kSmallEntry)) {
     pipeline.addFile(index, header, std::move(input));
     return;
   }
-  step(copyPhrase(path), [&] {
-    pipeline.addEntry(index, header, [&input](char* buffer, size_t capacity) {
-      return input->read(buffer, capacity);
-    });
-  });
-  FileInfo after =
-      step(fmt::format("failed to get file info for {}", path), [&] { return input->current(); });
+  step([&] { return copyPhrase(path); },
+       [&] {
+         pipeline.addEntry(index, header, [&input](char* buffer, size_t capacity) {
+           return input->read(buffer, capacity);
+         });
+       });
+  FileInfo after = step([&] { return infoPhrase(path); }, [&] { return input->current(); });
   input->checkUnchanged(after);
 }
 
