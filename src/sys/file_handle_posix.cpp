@@ -33,8 +33,9 @@ FileHandle FileHandle::openRead(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throwSystemFailure(errno);
   FileHandle file(fd);
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) throwSystemFailure(errno);
+  // The other flags F_SETFL can change were never set: clearing them all
+  // takes one call where reading them first took two, per file packed.
+  if (::fcntl(fd, F_SETFL, 0) < 0) throwSystemFailure(errno);
   return file;
 }
 
