@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "sys/file_view.h"
 #include "sys/page_buffer.h"
 
 namespace gantrix {
@@ -20,7 +21,10 @@ constexpr size_t kExtraSlots = 4;
 // get through a long compressible stretch while it hashes the incompressible
 // one before, few enough that what it reads back is still in the page cache.
 constexpr size_t kHashLag = 256;
-// What the hasher reads back at a time: stays in the core's cache for hashing.
+// What the hasher maps of the archive at a time, to hash it where it lies in
+// the page cache; and where the system maps nothing, what it reads at a time
+// (it stays in the core's cache for hashing).
+constexpr size_t kHashView = 8 << 20;
 constexpr size_t kHashChunk = 256 * 1024;
 
 constexpr unsigned kMaxDeflateThreads = 8;
@@ -300,12 +304,13 @@ void PackPipeline::writeLoop() {
   }
 }
 
-// The hasher reads the archive back rather than hashing the blocks in
-// memory, so that a block's slot is free as soon as it is written: the hash is
-// the one stage that cannot be shared out, and while it works through
+// The hasher takes the archive from the file rather than hashing the blocks
+// in memory, so that a block's slot is free as soon as it is written: the
+// hash is the one stage that cannot be shared out, and while it works through
 // incompressible data the deflaters go on to what follows. The bytes are
-// fresh in the page cache, and read at page-aligned offsets they cost a
-// fraction of the hash.
+// fresh in the page cache; mapped, they cost no copy (a read at page-aligned
+// offsets costs a fifth of the hash). The archive is this process's own file,
+// which nothing else shrinks.
 void PackPipeline::hashLoop() {
   std::optional<uint64_t> number;
   try {
@@ -315,6 +320,13 @@ void PackPipeline::hashLoop() {
       const uint64_t written = writtenBytes_.load(std::memory_order_acquire);
       while (hashed < written) {
         const uint64_t at = start_ + hashed;
+        const size_t viewed = static_cast<size_t>(std::min<uint64_t>(kHashView, written - hashed));
+        if (std::optional<FileView> view =
+                FileView::map(archive_, static_cast<int64_t>(at), viewed)) {
+          sha_.update(view->data(), view->size());
+          hashed += view->size();
+          continue;
+        }
         const size_t skew = at % kHashChunk;
         const size_t wanted =
             static_cast<size_t>(std::min<uint64_t>(kHashChunk - skew, written - hashed));
