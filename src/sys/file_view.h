@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "sys/file_handle.h"
 
@@ -20,7 +21,11 @@ class FileView {
   static std::optional<FileView> map(const FileHandle& file, int64_t offset, size_t size);
 
   ~FileView();
-  FileView(FileView&& other) noexcept;
+  FileView(FileView&& other) noexcept
+      : mapping_(std::exchange(other.mapping_, nullptr)),
+        mappedSize_(other.mappedSize_),
+        data_(other.data_),
+        size_(other.size_) {}
   FileView& operator=(FileView&&) = delete;
   FileView(const FileView&) = delete;
   FileView& operator=(const FileView&) = delete;

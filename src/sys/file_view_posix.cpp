@@ -2,8 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <utility>
-
 #include "sys/page_buffer.h"
 
 namespace gantrix {
@@ -21,11 +19,5 @@ std::optional<FileView> FileView::map(const FileHandle& file, int64_t offset, si
 FileView::~FileView() {
   if (mapping_ != nullptr) ::munmap(mapping_, mappedSize_);
 }
-
-FileView::FileView(FileView&& other) noexcept
-    : mapping_(std::exchange(other.mapping_, nullptr)),
-      mappedSize_(other.mappedSize_),
-      data_(other.data_),
-      size_(other.size_) {}
 
 }  // namespace gantrix
