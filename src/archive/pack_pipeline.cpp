@@ -19,8 +19,11 @@ constexpr size_t kExtraSlots = 4;
 
 // The written blocks the hasher may leave behind: enough for the deflaters to
 // get through a long compressible stretch while it hashes the incompressible
-// one before, few enough that what it reads back is still in the page cache.
-constexpr size_t kHashLag = 256;
+// one before (a build's paks of hundreds of megabytes each: at 256 blocks the
+// other stages stood idle waiting for it, 1.26x the floor on 3 cores against
+// 1.05x now), few enough that what it reads back is still in the page cache.
+// The archive is in the page cache anyway, so the lag costs no memory.
+constexpr size_t kHashLag = 1024;
 // What the hasher maps of the archive at a time, to hash it where it lies in
 // the page cache; and where the system maps nothing, what it reads at a time
 // (it stays in the core's cache for hashing).
