@@ -97,40 +97,46 @@ median3() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # Our pack + checksum pinned to N cores (taskset: the packer sizes its threads
 # by the affinity), against the floor max(SHA-256, work / N) from pack_floor's
 # single-core stage times, and pigz -1 on the same cores, all in this run.
+# The floor and our runs take turns (three rounds of the floor, then ours on
+# every core count), so that a slow spell of the machine lands on both rather
+# than on one of them: the floor alone varies by 5% from minute to minute.
 # Goals: at most 1.15x the floor on 1 to 3 cores, 1.3x from 8 on.
 core_series() {  # data directory
   local dir=$1 out=$work/cores first=${BENCH_FIRST_CPU:-0}
   rm -rf "$out" && mkdir -p "$out"
   find "$dir" -type f -exec cat {} + >/dev/null
-  local stages=() line
-  for _ in 1 2 3; do
-    line=$(taskset -c "$first" "$build/pack_floor" "$out/floor.tmp" "$dir")
-    stages+=("$line")
+  local counts=()
+  for cores in ${BENCH_CORES:-1 2 3 8 12}; do
+    [ "$((first + cores))" -le "$(nproc)" ] && counts+=("$cores")
   done
-  # The run whose whole work is the median.
+  local stages=() line result
+  declare -A times rss
+  for _ in 1 2 3; do
+    stages+=("$(taskset -c "$first" "$build/pack_floor" "$out/floor.tmp" "$dir")")
+    # The packing's own time, as the floor's stages are: the walk before it
+    # and the process around it are not part of either.
+    for cores in "${counts[@]}"; do
+      result=$(taskset -c "$first-$((first + cores - 1))" "$build/pack_checksum" "$out/ours.zip" "$dir")
+      times[$cores]+="$(echo "$result" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p') "
+      rss[$cores]+="$(echo "$result" | sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p') "
+    done
+  done
+  # The round whose whole work is the median.
   line=$(printf '%s\n' "${stages[@]}" | awk '{ split($5, w, "="); print w[2], $0 }' | sort -g |
     sed -n 2p | cut -d' ' -f2-)
   local sha_s work_s
   sha_s=$(echo "$line" | sed -n 's/.*sha256=\([0-9.]*\).*/\1/p')
   work_s=$(echo "$line" | sed -n 's/.*work=\([0-9.]*\).*/\1/p')
   echo
-  echo "core series, $(basename "$dir"): single-core stages $line (median of 3), load $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "core series, $(basename "$dir"): single-core stages $line (median of 3, taken between ours), load $(cut -d' ' -f1-3 /proc/loadavg)"
   printf "%-6s %10s %10s %8s %10s %8s %10s\n" cores floor gantrix "/floor" "pigz -1" "/floor" "peak RSS"
-  for cores in ${BENCH_CORES:-1 2 3 8 12}; do
-    [ "$((first + cores))" -le "$(nproc)" ] || continue
-    local cpus="$first-$((first + cores - 1))" times=() rss=() result
-    # The packing's own time, as the floor's stages are: the walk before it
-    # and the process around it are not part of either.
-    for _ in 1 2 3; do
-      result=$(taskset -c "$cpus" "$build/pack_checksum" "$out/ours.zip" "$dir")
-      times+=("$(echo "$result" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')")
-      rss+=("$(echo "$result" | sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p')")
-    done
-    local pigz_s
+  for cores in "${counts[@]}"; do
+    local cpus="$first-$((first + cores - 1))" pigz_s
     pigz_s=$(cd "$(dirname "$dir")" && timed taskset -c "$cpus" sh -c \
       "tar -cf - '$(basename "$dir")' | pigz -1 -p $cores > '$out/pigz.tar.gz'")
-    awk -v n="$cores" -v s="$sha_s" -v w="$work_s" -v o="$(printf '%s\n' "${times[@]}" | median3)" \
-      -v p="${pigz_s% *}" -v r="$(printf '%s\n' "${rss[@]}" | median3)" '
+    # shellcheck disable=SC2086  # the lists split into their figures
+    awk -v n="$cores" -v s="$sha_s" -v w="$work_s" -v o="$(printf '%s\n' ${times[$cores]} | median3)" \
+      -v p="${pigz_s% *}" -v r="$(printf '%s\n' ${rss[$cores]} | median3)" '
       BEGIN {
         floor = w / n > s ? w / n : s
         goal = n <= 3 ? 1.15 : 1.3
