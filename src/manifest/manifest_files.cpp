@@ -1,5 +1,7 @@
 #include "manifest/manifest_files.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "core/error.h"
@@ -47,12 +49,19 @@ ParsedConfig parseYAML(const std::string& path, std::ostream& warnings) {
     throw usageError(fmt::format("failed to read {}: {}", path, error.what()));
   }
   YAMLValue tree = parseTree(text, path, usageError);
+  // The asset moves from the document into the config rather than being
+  // copied there, so a list of many files is never held twice: it stands
+  // aside while the top level is typed (which only takes it over) and goes
+  // back for the warnings, which look at its keys.
+  YAMLValue asset;
+  YAMLValue* assetInTree = tree.kind == YAMLKind::Mapping ? tree.find("asset") : nullptr;
+  if (assetInTree != nullptr) std::swap(asset, *assetInTree);
   Config config = configOf(tree, usageError);
+  if (assetInTree != nullptr) std::swap(asset, *assetInTree);
   // A misspelt key would otherwise be dropped without a word.
   warnUnknownKeys(tree, path, warnings);
   warnLossyTexts(tree, path, warnings);
-  // The config holds the asset: the document goes before the asset is typed,
-  // so a list of many files is not held three times over at that point.
+  if (assetInTree != nullptr) config.asset = std::move(*assetInTree);
   tree = {};
   if (config.spec != "build" && config.spec != "addfiles")
     throw usageError(fmt::format("invalid spec: {} (expected 'build' or 'addfiles')", config.spec));

@@ -1,5 +1,7 @@
 #include "manifest/yaml_value.h"
 
+#include <utility>
+
 namespace gantrix {
 
 YAMLValue YAMLValue::string(std::string text) {
@@ -18,6 +20,10 @@ const YAMLValue* YAMLValue::find(std::string_view key) const {
   for (const auto& [name, value] : members)
     if (name.kind == YAMLKind::String && name.text == key) return &value;
   return nullptr;
+}
+
+YAMLValue* YAMLValue::find(std::string_view key) {
+  return const_cast<YAMLValue*>(std::as_const(*this).find(key));
 }
 
 bool YAMLValue::operator==(const YAMLValue& other) const {

@@ -37,6 +37,7 @@ struct YAMLValue {
   void add(std::string key, YAMLValue value);
   // The member with this text key, or nothing.
   const YAMLValue* find(std::string_view key) const;
+  YAMLValue* find(std::string_view key);
 
   // Values compare by kind, text and contents; lines are ignored.
   bool operator==(const YAMLValue& other) const;
