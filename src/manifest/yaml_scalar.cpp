@@ -149,6 +149,10 @@ std::string intText(std::string_view text) {
 }  // namespace
 
 YAMLKind resolvePlain(std::string_view text) {
+  // Every form but a text starts with one of these: a path or a name is
+  // known for a text by its first character.
+  constexpr std::string_view kFormStarts = "~nNtTfF+-.0123456789";
+  if (!text.empty() && kFormStarts.find(text[0]) == std::string_view::npos) return YAMLKind::String;
   if (isNullText(text)) return YAMLKind::Null;
   if (isBoolText(text)) return YAMLKind::Bool;
   if (isIntText(text)) return YAMLKind::Int;

@@ -20,6 +20,12 @@ bool needsEscape(char32_t code) {
 
 bool anyNeedsEscape(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
+    // Printable ASCII, nearly every byte of a manifest, never needs one.
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      ++pos;
+      continue;
+    }
     utf8::Rune rune = utf8::decode(text, pos);
     if (rune.valid && needsEscape(rune.value)) return true;
     pos += rune.width;
