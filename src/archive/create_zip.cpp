@@ -1,7 +1,10 @@
 #include "archive/create_zip.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
+#include <memory>
+#include <string>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -11,6 +14,7 @@
 #include "archive/zip_names.h"
 #include "archive/zip_writer.h"
 #include "core/error.h"
+#include "sys/ordered_prefetch.h"
 #include "sys/usable_cores.h"
 
 namespace gantrix {
@@ -67,26 +71,87 @@ EntryHeader headerFor(const std::string& name, const FileInfo& info, const ZipOp
   return header;
 }
 
-void packFile(PackPipeline& pipeline, size_t index, const std::string& path,
-              const std::string& name, const ZipOptions& options) {
-  FileHandle file = step([&] { return fmt::format("failed to open file {}", path); },
-                         [&] { return FileHandle::openRead(path); });
-  FileInfo info = step([&] { return infoPhrase(path); }, [&] { return file.info(path); });
-  EntryHeader header = step([&] { return fmt::format("failed to create zip header for {}", path); },
-                            [&] { return headerFor(name, info, options); });
-  auto input = std::make_shared<SteadyInput>(std::move(file), info, path);
-  if (info.size > static_cast<int64_t>(kSmallEntry)) {
-    pipeline.addFile(index, header, std::move(input));
+// A file ready to be added: opened and checked, and when it is tiny, read
+// whole and found unchanged (for a build of many small files, reading them
+// is as much of the work as opening them). Larger ones are read into the
+// archive's blocks where they go, without a copy on the way.
+struct PreparedFile {
+  EntryHeader header;
+  std::shared_ptr<SteadyInput> input;  // open, unless its bytes are read
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+};
+
+constexpr int64_t kReadAhead = 4096;
+
+// A tiny file's bytes, and one beyond its size if it grew. Not zeroed
+// first: that would be a pass over the bytes for nothing.
+void readWhole(SteadyInput& input, PreparedFile& file) {
+  const size_t room = static_cast<size_t>(input.size()) + 1;
+  file.bytes = std::make_unique_for_overwrite<char[]>(room);
+  while (file.size < room) {
+    const size_t n = input.read(file.bytes.get() + file.size, room - file.size);
+    if (n == 0) break;
+    file.size += n;
+  }
+}
+
+// The steps of packing a file up to adding it to the archive, each failing
+// with its own phrase, in the order they would come one file at a time.
+PreparedFile prepareFile(const std::string& path, const std::string& name,
+                         const ZipOptions& options) {
+  FileHandle handle = step([&] { return fmt::format("failed to open file {}", path); },
+                           [&] { return FileHandle::openRead(path); });
+  FileInfo info = step([&] { return infoPhrase(path); }, [&] { return handle.info(path); });
+  PreparedFile file{
+      .header = step([&] { return fmt::format("failed to create zip header for {}", path); },
+                     [&] { return headerFor(name, info, options); }),
+      .input = std::make_shared<SteadyInput>(std::move(handle), info, path)};
+  if (info.size > kReadAhead) return file;
+  step([&] { return copyPhrase(path); }, [&] { readWhole(*file.input, file); });
+  FileInfo after = step([&] { return infoPhrase(path); }, [&] { return file.input->current(); });
+  file.input->checkUnchanged(after);
+  file.input.reset();
+  return file;
+}
+
+// The rest: reading what is not read yet, and checking it stayed as it was.
+void addFile(PackPipeline& pipeline, size_t index, const std::string& path, PreparedFile file) {
+  if (!file.input) {
+    size_t taken = 0;
+    pipeline.addEntry(index, file.header, [&file, &taken](char* buffer, size_t capacity) {
+      const size_t n = std::min(capacity, file.size - taken);
+      std::memcpy(buffer, file.bytes.get() + taken, n);
+      taken += n;
+      return n;
+    });
+    return;
+  }
+  SteadyInput& input = *file.input;
+  if (input.size() > static_cast<int64_t>(kSmallEntry)) {
+    pipeline.addFile(index, file.header, std::move(file.input));
     return;
   }
   step([&] { return copyPhrase(path); },
        [&] {
-         pipeline.addEntry(index, header, [&input](char* buffer, size_t capacity) {
-           return input->read(buffer, capacity);
+         pipeline.addEntry(index, file.header, [&input](char* buffer, size_t capacity) {
+           return input.read(buffer, capacity);
          });
        });
-  FileInfo after = step([&] { return infoPhrase(path); }, [&] { return input->current(); });
-  input->checkUnchanged(after);
+  FileInfo after = step([&] { return infoPhrase(path); }, [&] { return input.current(); });
+  input.checkUnchanged(after);
+}
+
+// Files prepared ahead of the one being added, at most this many: a few
+// dozen open files, and the bytes of as many tiny ones.
+constexpr size_t kPreparedAhead = 64;
+
+// Helpers that prepare files: opening one is a walk of its path and a few
+// system calls, which a build of many small files spends most of its time
+// on. More than four gain little: the system serialises the opening and
+// closing of one process's files.
+unsigned prepareHelpers(unsigned deflateThreads) {
+  return deflateThreads > 1 ? std::min(deflateThreads, 4u) : 0;
 }
 
 // A stage's failure, named after the file whose data it was handling, or
@@ -115,12 +180,16 @@ ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& fil
                         const std::string& archiveName) {
   ZipFramer framer;
   framer.reserve(files.size());
-  PackPipeline pipeline(archive, framer, deflateThreads(options), options.progress);
+  const unsigned threads = deflateThreads(options);
+  PackPipeline pipeline(archive, framer, threads, options.progress);
   // A file that fails still lets the blocks before it through: a stage
   // failure on one of those came first and is the one to report.
   std::exception_ptr readFailure;
   try {
-    for (size_t i = 0; i < files.size(); ++i) packFile(pipeline, i, files[i], names[i], options);
+    OrderedPrefetch<PreparedFile> prepared(
+        files.size(), prepareHelpers(threads), kPreparedAhead,
+        [&](size_t i) { return prepareFile(files[i], names[i], options); });
+    for (size_t i = 0; i < files.size(); ++i) addFile(pipeline, i, files[i], prepared.take(i));
   } catch (const PackFailure& failure) {
     reportStageFailure(failure, files, archiveName);
   } catch (...) {
