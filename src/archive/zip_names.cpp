@@ -80,14 +80,17 @@ std::string caseKey(std::string_view name) {
   std::string key;
   key.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
+    // ASCII, nearly every name, is one byte per letter.
+    if (const char c = name[i]; static_cast<unsigned char>(c) < 0x80) {
+      key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      ++i;
+      continue;
+    }
     utf8::Rune rune = utf8::decode(name, i);
-    char32_t code = rune.value;
     if (!rune.valid)
       key += name[i];  // not UTF-8: kept as the byte it is, so it matches only itself
-    else if (code < 0x80)
-      key += static_cast<char>(code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code);
     else
-      utf8::append(key, lowerLetter(code));
+      utf8::append(key, lowerLetter(rune.value));
     i += rune.width;
   }
   return key;

@@ -10,7 +10,28 @@
 
 namespace gantrix {
 
+namespace {
+
+// Whether cleaning gives the path back as it is: no empty, "." or ".."
+// element, and no separator at the end but the root's. Most paths a run
+// handles are, and checking costs less than taking them apart.
+bool isClean(std::string_view path) {
+  if (path == "/") return true;
+  if (path.empty() || path.back() == kPathSeparator) return false;
+  for (size_t start = path.front() == kPathSeparator ? 1 : 0; start <= path.size();) {
+    size_t end = path.find(kPathSeparator, start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view element = path.substr(start, end - start);
+    if (element.empty() || element == "." || element == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string cleanPath(std::string_view path) {
+  if (isClean(path)) return std::string(path);
   if (path.empty()) return ".";
   const bool rooted = path.front() == kPathSeparator;
   std::string clean = rooted ? std::string(1, kPathSeparator) : std::string();
@@ -63,7 +84,8 @@ std::string baseName(std::string_view path) {
 std::string dirName(std::string_view path) {
   size_t slash = path.rfind(kPathSeparator);
   if (slash == std::string_view::npos) return ".";
-  return cleanPath(path.substr(0, slash + 1));
+  // Cleaning drops a separator at the end anyway; the root keeps its own.
+  return cleanPath(path.substr(0, slash == 0 ? 1 : slash));
 }
 
 std::string extension(std::string_view path) {

@@ -20,13 +20,33 @@ namespace {
 TEST(PathsTest, CleanAndJoin) {
   SKIP_UNLESS_POSIX("\"/\" as the separator");
   const std::pair<const char*, const char*> clean[] = {
-      {"", "."},       {"a//b", "a/b"},     {"./a/./b/", "a/b"}, {"a/../..", ".."},
-      {"/../a", "/a"}, {"a/b/../c", "a/c"}, {"/", "/"},          {"../../x", "../../x"},
+      {"", "."},
+      {"a//b", "a/b"},
+      {"./a/./b/", "a/b"},
+      {"a/../..", ".."},
+      {"/../a", "/a"},
+      {"a/b/../c", "a/c"},
+      {"/", "/"},
+      {"../../x", "../../x"},
+      // Paths that are clean already come back as they are; one step from
+      // clean, they do not.
+      {"a/b", "a/b"},
+      {"/a/b.c", "/a/b.c"},
+      {"a/.", "a"},
+      {"./a", "a"},
+      {"a/..", "."},
+      {"..", ".."},
+      {"//a", "/a"},
+      {"a/", "a"},
+      {".a/b..", ".a/b.."},
   };
   for (auto [in, want] : clean) EXPECT_EQ(cleanPath(in), want) << in;
   EXPECT_EQ(joinPath(".", "a/b"), "a/b");
   EXPECT_EQ(joinPath("dir/", "../x"), "x");
   EXPECT_EQ(joinPath("/root", ""), "/root");
+  for (auto [in, want] :
+       {std::pair{"/a", "/"}, {"a//b", "a"}, {"/a/b/", "/a/b"}, {"./a/b", "a"}, {"/", "/"}})
+    EXPECT_EQ(dirName(in), want) << in;
 }
 
 TEST(PathsTest, NamesAndExtensions) {
