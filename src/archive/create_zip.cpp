@@ -82,7 +82,9 @@ struct PreparedFile {
   size_t size = 0;
 };
 
-constexpr int64_t kReadAhead = 4096;
+// The files read whole when prepared: up to a page. Copying a larger one
+// from where it was read into its block would cost more than it saves.
+constexpr int64_t kReadWhole = 4096;
 
 // A tiny file's bytes, and one beyond its size if it grew. Not zeroed
 // first: that would be a pass over the bytes for nothing.
@@ -107,7 +109,7 @@ PreparedFile prepareFile(const std::string& path, const std::string& name,
       .header = step([&] { return fmt::format("failed to create zip header for {}", path); },
                      [&] { return headerFor(name, info, options); }),
       .input = std::make_shared<SteadyInput>(std::move(handle), info, path)};
-  if (info.size > kReadAhead) return file;
+  if (info.size > kReadWhole) return file;
   step([&] { return copyPhrase(path); }, [&] { readWhole(*file.input, file); });
   FileInfo after = step([&] { return infoPhrase(path); }, [&] { return file.input->current(); });
   file.input->checkUnchanged(after);
