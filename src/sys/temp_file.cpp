@@ -59,17 +59,17 @@ TempFile TempFile::make(std::string_view pattern, const std::function<std::strin
   // Collisions are rare; the bound only stops a directory that refuses every name.
   for (int attempt = 0; attempt < 10000; ++attempt) {
     std::string path = joinPath(dir, prefix + number() + suffix);
-    std::optional<FileHandle> file;
+    std::optional<temp_system::NewFile> file;
     try {
       file = temp_system::createNew(path, mayBeUnnamed);
     } catch (const Error& error) {
       throw failure(error.text());
     }
     if (!file) continue;
-    temp.file_ = std::move(*file);
+    temp.file_ = std::move(file->file);
     temp.path_ = std::move(path);
-    temp.named_ = true;
-    temp.slot_ = temp_system::registerLive(temp.path_);
+    temp.named_ = file->named;
+    if (temp.named_) temp.slot_ = temp_system::registerLive(temp.path_);
     return temp;
   }
   throw failure("File exists");

@@ -2,9 +2,11 @@
 // the file has no name at all (Linux O_TMPFILE): it lives only as the open
 // handle, so even a killed process leaves nothing. Elsewhere it is created
 // under a new name in TMPDIR (or /tmp) with mode 0600, never by opening a
-// path that already exists; on Windows it is deleted when its handle closes,
-// however the process ends. A named file is removed by its guard on every
-// way out of the scope that owns it, and once installInterruptCleanup has run,
+// path that already exists, and goes with its handle however the process
+// ends: on POSIX it loses the name at once, on Windows it is deleted when
+// its handle closes. A file that has a name (createNamed's, and on Windows
+// any until it closes) is removed by its guard on every way out of the
+// scope that owns it, and once installInterruptCleanup has run,
 // an interrupted run (SIGINT, SIGTERM, SIGHUP, SIGQUIT, where the signal still
 // has its default action) removes every live one before the process dies of
 // the signal as it would have. On Windows the directory is TMPDIR or the

@@ -67,12 +67,18 @@ std::optional<FileHandle> createUnnamed(const std::string& dir) {
   throw plainError(systemMessage(errno));
 }
 
-// POSIX has no delete-on-close; an unnamed file is the way to it.
-std::optional<FileHandle> createNew(const std::string& path, bool) {
+// POSIX has no delete-on-close; a file whose name is gone is the way to it.
+// Unlinked at once, it leaves nothing behind even when the process is killed
+// (where O_TMPFILE is missing: some file systems, other systems).
+std::optional<NewFile> createNew(const std::string& path, bool deleteOnClose) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0) return FileHandle(fd);
-  if (errno == EEXIST) return std::nullopt;
-  throw plainError(systemMessage(errno));
+  if (fd < 0) {
+    if (errno == EEXIST) return std::nullopt;
+    throw plainError(systemMessage(errno));
+  }
+  NewFile created{.file = FileHandle(fd)};
+  if (deleteOnClose) created.named = ::unlink(path.c_str()) != 0;
+  return created;
 }
 
 void deleteFile(const std::string& path) noexcept {

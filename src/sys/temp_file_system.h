@@ -14,12 +14,19 @@ namespace gantrix::temp_system {
 // make one. Any other failure throws a plain Error with the system's message.
 std::optional<FileHandle> createUnnamed(const std::string& dir);
 
+// A file made by createNew; `named` while it has an entry in its directory.
+struct NewFile {
+  FileHandle file;
+  bool named = true;
+};
+
 // Creates `path` for reading and writing, readable by its owner only, never
 // by opening a file that exists: nullopt when the name is taken. With
-// `deleteOnClose`, where the system can, the file is deleted when its last
-// handle closes. Any other failure throws a plain Error with the system's
-// message.
-std::optional<FileHandle> createNew(const std::string& path, bool deleteOnClose);
+// `deleteOnClose` the file goes with its last handle however the process
+// ends: on Windows the system deletes it then; on POSIX, which has no such
+// flag, it loses its name at once and lives on as the open handle. Any other
+// failure throws a plain Error with the system's message.
+std::optional<NewFile> createNew(const std::string& path, bool deleteOnClose);
 
 // Deletes the file; a failure is ignored (the file may be gone already).
 void deleteFile(const std::string& path) noexcept;

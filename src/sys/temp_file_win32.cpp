@@ -58,12 +58,14 @@ std::optional<FileHandle> createUnnamed(const std::string&) {
 // access list keeps the file to its owner, as mode 0600 does. Deleted on
 // close, the file goes when its last handle closes, which a killed process's
 // handles also do, so it never outlives the run.
-std::optional<FileHandle> createNew(const std::string& path, bool deleteOnClose) {
+std::optional<NewFile> createNew(const std::string& path, bool deleteOnClose) {
   DWORD flags = FILE_ATTRIBUTE_TEMPORARY | (deleteOnClose ? FILE_FLAG_DELETE_ON_CLOSE : 0);
   HANDLE handle = CreateFileW(systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               CREATE_NEW, flags, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) return FileHandle(reinterpret_cast<NativeHandle>(handle));
+  // A file deleted on close keeps its name until then.
+  if (handle != INVALID_HANDLE_VALUE)
+    return NewFile{.file = FileHandle(reinterpret_cast<NativeHandle>(handle))};
   DWORD error = GetLastError();
   if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;
   throwError(error);

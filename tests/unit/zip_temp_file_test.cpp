@@ -14,6 +14,7 @@
 
 #include "core/error.h"
 #include "sys/temp_file.h"
+#include "sys/temp_file_system.h"
 
 namespace gantrix {
 namespace {
@@ -90,6 +91,33 @@ TEST_F(TempFileTest, UnnamedAndNamedPrivateFiles) {
   }
   EXPECT_EQ(unnamedFilesOpenIn(getpid(), dir_), 0);
   EXPECT_TRUE(empty());
+}
+
+// Where no unnamed file can be made (no O_TMPFILE on the file system), a
+// temporary archive is created under a name and loses it at once: a killed
+// run leaves nothing, and the file lives on as the handle. Only a file meant
+// to be opened by its path keeps its name.
+TEST_F(TempFileTest, FallbackFileLosesItsNameAtOnce) {
+  const std::string path = (dir_ / "fallback.zip").string();
+  std::optional<temp_system::NewFile> created = temp_system::createNew(path, true);
+  ASSERT_TRUE(created);
+  EXPECT_FALSE(created->named);
+  EXPECT_TRUE(empty());
+  struct stat st {};
+  ASSERT_EQ(fstat(static_cast<int>(created->file.native()), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_nlink, 0u);
+  created->file.writeAll("archive bytes", 13);
+  char back[13] = {};
+  EXPECT_EQ(created->file.readAt(back, sizeof back, 0), sizeof back);
+  EXPECT_EQ(std::string(back, sizeof back), "archive bytes");
+
+  std::optional<temp_system::NewFile> kept = temp_system::createNew(path, false);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->named);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_FALSE(temp_system::createNew(path, true)) << "an existing name is never opened";
+  EXPECT_TRUE(fs::exists(path));
 }
 
 TEST_F(TempFileTest, GuardRemovesOnException) {
