@@ -100,19 +100,38 @@ median3() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # The floor and our runs take turns (three rounds of the floor, then ours on
 # every core count), so that a slow spell of the machine lands on both rather
 # than on one of them: the floor alone varies by 5% from minute to minute.
+# In each round the floor's work is measured on each of the series' first
+# three cores in turn, and the floor for N cores takes the mean work of its
+# first min(N, 3) of them: on a virtual machine one core can run 20% slower
+# than its neighbour for minutes (its host core busy with other guests), and
+# ours on N cores runs on all of them. Beyond three the hash bounds the floor.
 # Goals: at most 1.15x the floor on 1 to 3 cores, 1.3x from 8 on.
 core_series() {  # data directory
   local dir=$1 out=$work/cores first=${BENCH_FIRST_CPU:-0}
   rm -rf "$out" && mkdir -p "$out"
   find "$dir" -type f -exec cat {} + >/dev/null
-  local counts=()
+  local counts=() measured=()
   for cores in ${BENCH_CORES:-1 2 3 8 12}; do
     [ "$((first + cores))" -le "$(nproc)" ] && counts+=("$cores")
   done
-  local stages=() line result
-  declare -A times rss
+  for ((cpu = first; cpu < first + 3 && cpu < $(nproc); cpu++)); do measured+=("$cpu"); done
+  local stages=() result
+  declare -A times rss floors
   for _ in 1 2 3; do
-    stages+=("$(taskset -c "$first" "$build/pack_floor" "$out/floor.tmp" "$dir")")
+    local works=() shas=()
+    for cpu in "${measured[@]}"; do
+      result=$(taskset -c "$cpu" "$build/pack_floor" "$out/floor.tmp" "$dir")
+      stages+=("$cpu $result")
+      works+=("$(echo "$result" | sed -n 's/.*work=\([0-9.]*\).*/\1/p')")
+      shas+=("$(echo "$result" | sed -n 's/.*sha256=\([0-9.]*\).*/\1/p')")
+    done
+    for cores in "${counts[@]}"; do
+      floors[$cores]+="$(awk -v n="$cores" -v w="${works[*]}" -v s="${shas[*]}" 'BEGIN {
+        m = split(w, wv, " "); split(s, sv, " ")
+        k = n < m ? n : m
+        for (i = 1; i <= k; i++) { work += wv[i] / k; sha += sv[i] / k }
+        print (work / n > sha ? work / n : sha) }') "
+    done
     # The packing's own time, as the floor's stages are: the walk before it
     # and the process around it are not part of either.
     for cores in "${counts[@]}"; do
@@ -121,27 +140,26 @@ core_series() {  # data directory
       rss[$cores]+="$(echo "$result" | sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p') "
     done
   done
-  # The round whose whole work is the median.
-  line=$(printf '%s\n' "${stages[@]}" | awk '{ split($5, w, "="); print w[2], $0 }' | sort -g |
-    sed -n 2p | cut -d' ' -f2-)
-  local sha_s work_s
-  sha_s=$(echo "$line" | sed -n 's/.*sha256=\([0-9.]*\).*/\1/p')
-  work_s=$(echo "$line" | sed -n 's/.*work=\([0-9.]*\).*/\1/p')
   echo
-  echo "core series, $(basename "$dir"): single-core stages $line (median of 3, taken between ours), load $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "core series, $(basename "$dir"), load $(cut -d' ' -f1-3 /proc/loadavg); single-core work, median of 3 taken between ours:"
+  for cpu in "${measured[@]}"; do
+    # The round whose whole work is this core's median.
+    printf '%s\n' "${stages[@]}" | awk -v c="$cpu" '$1 == c { split($6, w, "="); print w[2], $0 }' |
+      sort -g | sed -n 2p | cut -d' ' -f3- | sed "s/^/  cpu $cpu: /"
+  done
   printf "%-6s %10s %10s %8s %10s %8s %10s\n" cores floor gantrix "/floor" "pigz -1" "/floor" "peak RSS"
   for cores in "${counts[@]}"; do
     local cpus="$first-$((first + cores - 1))" pigz_s
     pigz_s=$(cd "$(dirname "$dir")" && timed taskset -c "$cpus" sh -c \
       "tar -cf - '$(basename "$dir")' | pigz -1 -p $cores > '$out/pigz.tar.gz'")
     # shellcheck disable=SC2086  # the lists split into their figures
-    awk -v n="$cores" -v s="$sha_s" -v w="$work_s" -v o="$(printf '%s\n' ${times[$cores]} | median3)" \
+    awk -v n="$cores" -v f="$(printf '%s\n' ${floors[$cores]} | median3)" \
+      -v o="$(printf '%s\n' ${times[$cores]} | median3)" \
       -v p="${pigz_s% *}" -v r="$(printf '%s\n' ${rss[$cores]} | median3)" '
       BEGIN {
-        floor = w / n > s ? w / n : s
         goal = n <= 3 ? 1.15 : 1.3
         printf "%-6d %8.2f s %8.2f s %7.2fx %8.2f s %7.2fx %6.1f MiB  (<= %.2fx, %s)\n",
-          n, floor, o, o / floor, p, p / floor, r / 1024, goal, (o / floor <= goal ? "met" : "MISSED") }'
+          n, f, o, o / f, p, p / f, r / 1024, goal, (o / f <= goal ? "met" : "MISSED") }'
   done
   echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
   rm -rf "$out"
