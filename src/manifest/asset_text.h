@@ -1,7 +1,8 @@
 // How a generic asset gets its type: written back as YAML text by our writer,
 // then read into the record. The round trip is what gives an unquoted 1.0 the
 // text "1" that every later reader of the file would see, and it keeps the
-// lines of the user's file for the reader's messages.
+// lines of the user's file for the reader's messages. An asset that the round
+// trip would give back as it is (most are) is read as it stands.
 #pragma once
 
 #include <string>
@@ -14,7 +15,8 @@ namespace gantrix {
 
 class AssetText {
  public:
-  // Throws a yamlError when the value cannot be written.
+  // Throws a yamlError when the value cannot be written. The asset must
+  // outlive this.
   explicit AssetText(const YAMLValue& asset);
 
   // Throw a yamlError for a value of the wrong kind, naming the line of the
@@ -23,8 +25,11 @@ class AssetText {
   FilesAsset filesAsset() const;
 
  private:
-  YAMLValue reread() const;
+  template <class Record>
+  Record typed(Record (*fromYAML)(const YAMLValue&)) const;
 
+  const YAMLValue& asset_;
+  bool asItself_ = false;  // the round trip would give the asset back unchanged
   std::string text_;
   std::vector<int> sourceLines_;
 };

@@ -169,7 +169,35 @@ class Writer {
   std::vector<int>* lines_;
 };
 
+// A scalar that is written as its own text and read back as the same kind:
+// resolving the same text again gives the same kind. A null is read with no
+// text, however it was written.
+bool scalarAsItself(const YAMLValue& scalar, bool key) {
+  if (scalar.kind == YAMLKind::Null) return scalar.text.empty();
+  if (scalar.kind != YAMLKind::String)
+    return canonicalScalar(scalar.kind, scalar.text) == scalar.text;
+  if (!utf8::valid(scalar.text)) return false;
+  return (key ? keyStyle(scalar.text) : valueStyle(scalar.text)) == ScalarStyle::Plain;
+}
+
 }  // namespace
+
+bool writesAsItself(const YAMLValue& value) {
+  switch (value.kind) {
+    case YAMLKind::Sequence:
+      for (const YAMLValue& item : value.items)
+        if (!writesAsItself(item)) return false;
+      return true;
+    case YAMLKind::Mapping:
+      for (const auto& [key, member] : value.members)
+        if (!key.isScalar() || key.text.size() > kMaxKeyLength || !scalarAsItself(key, true) ||
+            !writesAsItself(member))
+          return false;
+      return true;
+    default:
+      return scalarAsItself(value, false);
+  }
+}
 
 std::string writeYAML(const YAMLValue& value, std::vector<int>* sourceLines) {
   if (sourceLines) sourceLines->clear();

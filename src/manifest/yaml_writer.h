@@ -23,6 +23,13 @@ namespace gantrix {
 // cannot stand on one line of at most 1024 characters.
 std::string writeYAML(const YAMLValue& value, std::vector<int>* sourceLines = nullptr);
 
+// Whether the value comes back from writeYAML and readYAML as it is, lines
+// aside, with nothing for the writer to change or refuse: every text valid
+// UTF-8 and plain where it stands, every other scalar in its canonical text
+// already, every key a scalar that fits on its line. Such a value reads the
+// same without the round trip.
+bool writesAsItself(const YAMLValue& value);
+
 // Replaces every line in the value by the entry of `sourceLines` it points
 // at, where that entry is known.
 void mapLines(YAMLValue& value, const std::vector<int>& sourceLines);

@@ -88,6 +88,9 @@ TEST_F(ManifestParseTest, RefusalsNameWhatIsWrong) {
        "failed to parse files asset: line 4: expected a mapping, found a scalar"},
       {std::string(kBuildHead) + "    title:\n        text: T\n",
        "failed to parse build asset: line 5: expected text, found a mapping"},
+      // The line the asset's round trip gives, where the list's first item stands.
+      {std::string(kFilesHead) + "    type: [\n        game]\n",
+       "failed to parse files asset: line 5: expected text, found a list"},
       {std::string(kBuildHead) + "    title: T\n    type: game\n    descripton: D\n",
        "missing required field: asset.description"},
       {std::string(kBuildHead) + "    title: T\n    type: game\n    description: D\n",

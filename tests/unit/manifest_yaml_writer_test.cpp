@@ -172,6 +172,50 @@ TEST(YamlWriterTest, LiteralBlocksInsideListsKeepTheirText) {
   EXPECT_EQ(roundTrip(top), top);
 }
 
+// What may skip the round trip: a value that is not written as it stands
+// must say so, and one that says so must come back equal.
+TEST(YamlWriterTest, WritesAsItselfOnlyWhatComesBackUnchanged) {
+  const std::pair<std::string, bool> documents[] = {
+      {"a: b\n", true},
+      {"list:\n  - x\n  - k: v\n    nested: [1, {m: 0.5}]\n", true},
+      {"path: C:/Games/x.exe\nversion: 1.0.0\n", true},
+      {"v: 12\n", true},
+      {"v: 1.5\n", true},
+      {"v: null\nw: ~\nx:\n~: z\n", true},
+      {"v: true\n", true},
+      {"v: []\nw: {}\n", true},
+      {"1: x\n", true},
+      {"a b: c d\n", true},
+      {"v: 1.0\n", false},
+      {"v: 0x1F\n", false},
+      {"v: 012\n", false},
+      {"v: True\n", false},
+      {"v: 'yes'\n", false},
+      {"v: 'a: b'\n", false},
+      {"v: ''\n", false},
+      {"v: \"two\\nlines\"\n", false},
+      {"v: \"tab\\there\"\n", false},
+      {"list:\n  - fine\n  - k: \"1\"\n", false},
+      {"'no': x\n", false},
+  };
+  for (const auto& [document, asItself] : documents) {
+    const YAMLValue value = readYAML(document);
+    EXPECT_EQ(writesAsItself(value), asItself) << document;
+    if (asItself) {
+      EXPECT_EQ(roundTrip(value), value) << document;
+    }
+  }
+
+  YAMLValue notUTF8 = YAMLValue::mapping();
+  notUTF8.add("file", YAMLValue::string("bad\xFF"));
+  EXPECT_FALSE(writesAsItself(notUTF8));
+  YAMLValue longKey = YAMLValue::mapping();
+  longKey.add(std::string(1025, 'k'), YAMLValue::string("v"));
+  EXPECT_FALSE(writesAsItself(longKey));
+  longKey.members[0].key.text.pop_back();
+  EXPECT_TRUE(writesAsItself(longKey));
+}
+
 TEST(YamlWriterTest, RefusesTextsThatAreNotUTF8) {
   YAMLValue mapping = YAMLValue::mapping();
   mapping.add("file", YAMLValue::string("bad\xFF"));
