@@ -7,7 +7,7 @@
 // DIR (walk order, warm cache), deflating the blocks as the packer does
 // (ISA-L level 1, CRC-32, the samples that skip incompressible data), SHA-256
 // of the deflated bytes in memory, and writing them to SCRATCH_FILE (removed
-// afterwards). Prints one line:
+// afterwards) into space reserved ahead as the packer does. Prints one line:
 //   read=S deflate=S sha256=S write=S work=S
 // The packer cannot beat max(sha256, work / N) on N cores: the hash is one
 // serial stream, the rest at best shares the cores perfectly.
@@ -23,6 +23,7 @@
 #include "archive/entry_blocks.h"
 #include "sys/file_handle.h"
 #include "sys/sha256.h"
+#include "sys/space_reservation.h"
 #include "sys/walk.h"
 
 namespace {
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     });
     Stopwatch read, deflate, sha, write;
     gantrix::FileHandle scratch = gantrix::FileHandle::createTruncate(argv[1]);
+    gantrix::SpaceReservation reservation(scratch, 0);
+    int64_t written = 0;
     gantrix::BlockBuffer buffers[2];
     gantrix::BlockDeflater deflater;
     gantrix::DeflatedBlock deflated;
@@ -70,7 +73,11 @@ int main(int argc, char** argv) {
         sha.time([&] {
           for (std::string_view piece : deflated.pieces) hash.update(piece.data(), piece.size());
         });
-        write.time([&] { scratch.writeAll(deflated.pieces); });
+        write.time([&] {
+          written += static_cast<int64_t>(deflated.size);
+          reservation.cover(written);
+          scratch.writeAll(deflated.pieces);
+        });
         if (block.last()) break;
         previous = &block;
       }

@@ -15,6 +15,7 @@
 #include "archive/zip_writer.h"
 #include "core/error.h"
 #include "sys/ordered_prefetch.h"
+#include "sys/space_reservation.h"
 #include "sys/usable_cores.h"
 
 namespace gantrix {
@@ -185,7 +186,9 @@ ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& fil
   ZipFramer framer;
   framer.reserve(files.size());
   const unsigned threads = deflateThreads(options);
-  PackPipeline pipeline(archive, framer, threads, options.progress);
+  const int64_t start = archive.position();
+  SpaceReservation reservation(archive, start);
+  PackPipeline pipeline(archive, framer, threads, options.progress, &reservation);
   // A file that fails still lets the blocks before it through: a stage
   // failure on one of those came first and is the one to report.
   std::exception_ptr readFailure;
@@ -210,6 +213,7 @@ ZipSummary writeArchive(FileHandle& archive, const std::vector<std::string>& fil
     ArchiveOutput out(archive, std::move(packed.sha), packed.size);
     framer.centralDirectory(out.offset(), [&out](std::string_view bytes) { out.write(bytes); });
     std::string sha256 = out.finish();
+    reservation.release(start + static_cast<int64_t>(out.offset()));
     return ZipSummary{.size = static_cast<int64_t>(out.offset()), .sha256 = std::move(sha256)};
   });
 }

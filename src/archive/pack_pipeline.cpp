@@ -48,10 +48,12 @@ unsigned deflateThreadsFor(unsigned cores) {
 }
 
 PackPipeline::PackPipeline(FileHandle& archive, ZipFramer& framer, unsigned deflateThreads,
-                           std::function<void(uint64_t, uint64_t)> progress)
+                           std::function<void(uint64_t, uint64_t)> progress,
+                           SpaceReservation* reservation)
     : archive_(archive),
       framer_(framer),
       progress_(std::move(progress)),
+      reservation_(reservation),
       start_(static_cast<uint64_t>(archive.position())),
       ring_(std::max(1u, deflateThreads) + kExtraSlots, kHashLag) {
   const unsigned workers = std::max(1u, deflateThreads);
@@ -296,6 +298,7 @@ void PackPipeline::writeLoop() {
       const uint64_t at = start_ + offset_;
       frame(block);
       writing = true;
+      if (reservation_) reservation_->cover(static_cast<int64_t>(start_ + offset_));
       archive_.writeAllAt(block.out, static_cast<int64_t>(at));
       writing = false;
       if (progress_) progress_(consumed_, offset_);

@@ -30,6 +30,7 @@
 #include "archive/zip_framer.h"
 #include "sys/file_handle.h"
 #include "sys/sha256.h"
+#include "sys/space_reservation.h"
 
 namespace gantrix {
 
@@ -62,8 +63,10 @@ class PackPipeline {
   // when set, is called on the writer thread after each write with the
   // entries' bytes taken in and the archive's bytes written so far; what it
   // throws fails the packing like a failed write.
+  // `reservation`, when given, is covered ahead of each write.
   PackPipeline(FileHandle& archive, ZipFramer& framer, unsigned deflateThreads,
-               std::function<void(uint64_t consumed, uint64_t written)> progress = {});
+               std::function<void(uint64_t consumed, uint64_t written)> progress = {},
+               SpaceReservation* reservation = nullptr);
   // Stops the stages and waits for them.
   ~PackPipeline();
   PackPipeline(const PackPipeline&) = delete;
@@ -124,6 +127,7 @@ class PackPipeline {
   FileHandle& archive_;
   ZipFramer& framer_;
   std::function<void(uint64_t consumed, uint64_t written)> progress_;
+  SpaceReservation* reservation_;
   const uint64_t start_;  // where the entries begin in the file
   std::vector<std::unique_ptr<Block>> blocks_;
   BlockRing ring_;

@@ -287,6 +287,19 @@ TEST_F(ZipArchiveTest, GrowthLimitStopsPackingEarly) {
   EXPECT_LT(temp.file().info().size, int64_t{16} << 20);
 }
 
+// The space set aside ahead of the writes is given back: an archive left
+// under its name holds no blocks past its end.
+TEST_F(ZipArchiveTest, KeepsNoSpacePastItsEnd) {
+  std::vector<std::string> files = {dir.write("in/a.pak", incompressibleBytes(5 << 20, 1)),
+                                    dir.write("in/b.txt", textBytes(3 << 20, 2))};
+  const std::string archive = dir / "out.zip";
+  const ZipSummary summary = createZip(archive, files);
+  struct stat st {};
+  ASSERT_EQ(stat(archive.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, summary.size);
+  EXPECT_LE(static_cast<int64_t>(st.st_blocks) * 512, summary.size + 4096);
+}
+
 TEST_F(ZipArchiveTest, WritesIntoAnUnnamedTemporaryFile) {
   std::string file = dir.write("x/only.txt", "content");
   TempFile temp = TempFile::create("open-*.zip");
