@@ -52,10 +52,15 @@ std::optional<uint64_t> BlockRing::nextToWrite() {
   return written_;
 }
 
+// The reader is woken only by the change that can let it go on: a slot
+// freed while the ring was full, or a block hashed while the hasher's lag
+// held it. Waking it for every block hashed as well (about a thousand times
+// for a 1 GiB build, to find the ring still full) doubled the context
+// switches on one core.
 void BlockRing::written() {
   std::lock_guard lock(mutex_);
   ++written_;
-  readerWait_.notify_one();
+  if (published_ + 1 == written_ + slots_) readerWait_.notify_one();
   hasherWait_.notify_one();
 }
 
@@ -69,7 +74,7 @@ std::optional<uint64_t> BlockRing::nextToHash() {
 void BlockRing::hashed() {
   std::lock_guard lock(mutex_);
   ++hashed_;
-  readerWait_.notify_one();
+  if (published_ + 1 == hashed_ + hashLag_) readerWait_.notify_one();
 }
 
 void BlockRing::stop() {
