@@ -1,5 +1,7 @@
 #include "sys/space_reservation.h"
 
+#include "sys/space_reservation_system.h"
+
 namespace gantrix {
 namespace {
 

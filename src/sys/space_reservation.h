@@ -31,13 +31,4 @@ class SpaceReservation {
   bool reserving_;
 };
 
-// The two calls behind it, each system's own.
-namespace space_system {
-// Whether reserving ahead makes writes to this file cheaper.
-bool reservingHelps(const FileHandle& file);
-// Space for `length` bytes from `offset`, the file's size unchanged; false
-// when the system does not give it.
-bool reserve(FileHandle& file, int64_t offset, int64_t length);
-}  // namespace space_system
-
 }  // namespace gantrix

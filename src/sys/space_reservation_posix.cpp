@@ -1,4 +1,4 @@
-#include "sys/space_reservation.h"
+#include "sys/space_reservation_system.h"
 
 #include <fcntl.h>
 #include <sys/vfs.h>

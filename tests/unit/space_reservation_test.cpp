@@ -8,6 +8,7 @@
 
 #include "sys/file_handle.h"
 #include "sys/space_reservation.h"
+#include "sys/space_reservation_system.h"
 #include "zip_test_support.h"
 
 namespace gantrix {
